@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <memory>
+
+namespace rb {
+
+class Picture;
+class FolderItem;
+using FolderItemPtr = std::shared_ptr<FolderItem>;
+
+// A reading stream over a text file.
+class TextInputStream {
+public:
+    explicit TextInputStream(std::unique_ptr<QFile> file) : file_(std::move(file)) {}
+    // The rest of the file, bytes unchanged (no encoding conversion).
+    QByteArray ReadAll();
+    void Close();
+
+private:
+    std::unique_ptr<QFile> file_;
+};
+
+// A file or folder by path; it need not exist. Navigation that cannot give an item
+// returns nullptr, which callers treat as nil.
+class FolderItem {
+public:
+    explicit FolderItem(QString path);
+
+    static FolderItemPtr Make(const QString& path) { return std::make_shared<FolderItem>(path); }
+
+    QString NativePath() const { return path_; }
+    QString Name() const;
+    bool Exists() const;
+    bool Directory() const;
+
+    // The item `name` inside this folder (existing or not); nullptr when this item is not
+    // an existing folder or `name` is not a plain file name.
+    FolderItemPtr Child(const QString& name) const;
+    // The enclosing folder; nullptr at the file system's root.
+    FolderItemPtr Parent() const;
+
+    // nullptr when the file cannot be opened for reading.
+    std::unique_ptr<TextInputStream> OpenAsTextFile() const;
+    // nullptr when the file is missing or not a readable picture.
+    std::shared_ptr<Picture> OpenAsPicture() const;
+
+private:
+    QString path_;
+};
+
+// The mounted volume at `index`; 0 is the boot volume (the Mac's root folder).
+FolderItemPtr Volume(int index);
+
+}  // namespace rb

@@ -1,0 +1,44 @@
+#include "platform/base/System.h"
+
+#include <syslog.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace rb::System {
+
+namespace {
+
+std::function<void(const QString&)>& Sink() {
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+
+void OpenLogOnce() {
+    static const QByteArray ident = [] {
+        QString name = QCoreApplication::applicationName();
+        if (name.isEmpty()) name = QStringLiteral("Kelvaro");
+        return name.toUtf8();
+    }();
+    static bool opened = false;
+    if (!opened) {
+        // openlog keeps the pointer, so ident must outlive the process's logging.
+        openlog(ident.constData(), LOG_PERROR | LOG_PID, LOG_USER);
+        opened = true;
+    }
+}
+
+}  // namespace
+
+void DebugLog(const QString& text) {
+    if (Sink()) {
+        Sink()(text);
+        return;
+    }
+    OpenLogOnce();
+    syslog(LOG_NOTICE, "%s", text.toUtf8().constData());
+}
+
+void SetLogSink(std::function<void(const QString&)> sink) { Sink() = std::move(sink); }
+
+}  // namespace rb::System

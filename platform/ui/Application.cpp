@@ -1,0 +1,109 @@
+#include "platform/ui/Application.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include "platform/base/Plist.h"
+#include "platform/ui/Dispatch.h"
+#include "platform/ui/Window.h"
+
+namespace rb {
+
+namespace {
+
+Application* g_app = nullptr;
+std::unique_ptr<QApplication> g_qapp;
+int g_exitCode = 0;
+bool g_quitting = false;
+
+QString& ExecutablePathOverride() {
+    static QString path;
+    return path;
+}
+
+}  // namespace
+
+Application::~Application() {
+    if (g_app == this) g_app = nullptr;
+}
+
+void Application::_AddMenuHandler(const QString& name, std::function<bool()> handler) {
+    menuHandlers_[name] = std::move(handler);
+}
+
+const std::function<bool()>* Application::MenuHandler(const QString& name) const {
+    auto it = menuHandlers_.find(name);
+    return it == menuHandlers_.end() ? nullptr : &it->second;
+}
+
+FolderItemPtr Application::ExecutableFile() const {
+    const QString path = ExecutablePathOverride().isEmpty() ? QCoreApplication::applicationFilePath()
+                                                            : ExecutablePathOverride();
+    if (path.isEmpty()) return nullptr;
+    return FolderItem::Make(path);
+}
+
+QString Application::InfoString(const QString& key) const {
+    const FolderItemPtr exe = ExecutableFile();
+    if (!exe) return {};
+    return PlistString(QDir(exe->NativePath() + QLatin1String("/../..")).absoluteFilePath(QStringLiteral("Info.plist")),
+                       key);
+}
+
+int Application::VersionPart(int index) const {
+    const QStringList parts = ShortVersion().split(QLatin1Char('.'));
+    return index < parts.size() ? parts[index].toInt() : 0;
+}
+
+int Application::MajorVersion() const { return VersionPart(0); }
+int Application::MinorVersion() const { return VersionPart(1); }
+int Application::BugVersion() const { return VersionPart(2); }
+int Application::NonReleaseVersion() const {
+    return InfoString(QStringLiteral("CFBundleVersion")).toInt();
+}
+QString Application::ShortVersion() const {
+    return InfoString(QStringLiteral("CFBundleShortVersionString"));
+}
+QString Application::LongVersion() const {
+    return InfoString(QStringLiteral("CFBundleGetInfoString"));
+}
+
+void RuntimeInit(int& argc, char** argv) {
+    g_exitCode = 0;
+    g_quitting = false;
+    if (QCoreApplication::instance() == nullptr) g_qapp = std::make_unique<QApplication>(argc, argv);
+    // Windows end when closed; the program decides itself when to quit.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void RuntimeRegisterAppObject(Application* app) { g_app = app; }
+
+Application* GetAppObject() { return g_app; }
+
+void RunFrameworkInitialization(const std::function<void()>& lateStartup) {
+    if (g_app != nullptr) Dispatch([] { g_app->Event_Open(); });
+    if (!g_quitting && lateStartup) Dispatch(lateStartup);
+}
+
+void RuntimeRun() {
+    if (g_quitting) return;
+    QCoreApplication::exec();
+}
+
+int RuntimeExit() {
+    CloseAllWindows();
+    return g_exitCode;
+}
+
+void Quit(int code) {
+    if (g_quitting) return;
+    g_quitting = true;
+    g_exitCode = code;
+    QCoreApplication::exit(code);
+}
+
+bool Quitting() { return g_quitting; }
+
+void SetExecutablePathForTesting(const QString& path) { ExecutablePathOverride() = path; }
+
+}  // namespace rb

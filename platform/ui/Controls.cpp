@@ -1,0 +1,188 @@
+#include "platform/ui/Controls.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "platform/ui/Dispatch.h"
+#include "platform/ui/Window.h"
+
+namespace rb {
+
+QFont MacFont(const QString& name, double size, bool bold, bool italic, bool underline) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    double px = size;
+    if (px <= 0) px = name == QLatin1String("SmallSystem") ? 11 : 13;
+    font.setPixelSize(qMax(1, qRound(px)));
+    font.setBold(bold || name.contains(QLatin1String("Bold"), Qt::CaseInsensitive));
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    return font;
+}
+
+// ---- RectControl ----
+
+RectControl::~RectControl() = default;
+
+void RectControl::Attach(QWidget* widget) { widget->setAttribute(Qt::WA_DeleteOnClose, false); }
+
+int RectControl::Left() const { return Widget()->x(); }
+int RectControl::Top() const { return Widget()->y(); }
+int RectControl::Width() const { return Widget()->width(); }
+int RectControl::Height() const { return Widget()->height(); }
+void RectControl::SetLeft(int left) { Widget()->move(left, Top()); }
+void RectControl::SetTop(int top) { Widget()->move(Left(), top); }
+void RectControl::SetWidth(int width) { Widget()->resize(width, Height()); }
+void RectControl::SetHeight(int height) { Widget()->resize(Width(), height); }
+
+void RectControl::SetVisible(bool visible) {
+    visible_ = visible;
+    Widget()->setVisible(visible);
+}
+
+bool RectControl::Enabled() const { return Widget()->isEnabled(); }
+void RectControl::SetEnabled(bool enabled) { Widget()->setEnabled(enabled); }
+
+void RectControl::_SetProperties(const ControlSpec& spec) {
+    Widget()->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    LockLeft = spec.lockLeft;
+    LockTop = spec.lockTop;
+    LockRight = spec.lockRight;
+    LockBottom = spec.lockBottom;
+    SetEnabled(spec.enabled);
+    SetVisible(spec.visible);
+}
+
+void RectControl::Invalidate(bool) { Widget()->update(); }
+
+// ---- Label ----
+
+Label::Label() : label_(new QLabel) {
+    label_->setTextFormat(Qt::PlainText);
+    Attach(label_);
+}
+
+QWidget* Label::Widget() const { return label_; }
+
+void Label::SetText(const QString& text) {
+    text_ = text;
+    // Paragraphs come separated by carriage returns; the label shows them as line breaks.
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    label_->setText(shown);
+}
+
+void Label::SetTextSize(double size) {
+    size_ = size;
+    ApplyFont();
+}
+
+void Label::ApplyFont() { label_->setFont(MacFont(font_, size_, bold_, italic_, underline_)); }
+
+void Label::_SetProperties(const ControlSpec& spec) {
+    font_ = spec.font;
+    if (spec.textSize > 0) size_ = spec.textSize;
+    bold_ = spec.bold;
+    italic_ = spec.italic;
+    underline_ = spec.underline;
+    ApplyFont();
+    if (spec.textColor.isValid()) {
+        QPalette palette = label_->palette();
+        palette.setColor(QPalette::WindowText, spec.textColor);
+        label_->setPalette(palette);
+    }
+    label_->setWordWrap(spec.multiline);
+    label_->setAlignment(spec.multiline ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
+    SetText(spec.text);
+    RectControl::_SetProperties(spec);
+}
+
+// ---- PushButton ----
+
+PushButton::PushButton() : button_(new QPushButton) {
+    Attach(button_);
+    button_->setAutoDefault(false);
+    QObject::connect(button_, &QPushButton::clicked, [this] { Dispatch([this] { Event_Action(); }); });
+}
+
+QWidget* PushButton::Widget() const { return button_; }
+QString PushButton::Caption() const { return button_->text(); }
+void PushButton::SetCaption(const QString& caption) { button_->setText(caption); }
+
+void PushButton::_SetProperties(const ControlSpec& spec) {
+    button_->setFont(MacFont(spec.font, spec.textSize, spec.bold, spec.italic, spec.underline));
+    SetCaption(spec.text);
+    RectControl::_SetProperties(spec);
+}
+
+void PushButton::Push() { button_->click(); }
+
+// ---- Canvas ----
+
+class CanvasWidget : public QWidget {
+public:
+    explicit CanvasWidget(Canvas* canvas) : canvas_(canvas) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { canvas_->PaintInto(this); }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        const QPoint p = event->position().toPoint();
+        canvas_->tracking_ =
+            DispatchResult<bool>([&] { return canvas_->Event_MouseDown(p.x(), p.y()); }, false);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || !canvas_->tracking_) return;
+        canvas_->tracking_ = false;
+        const QPoint p = event->position().toPoint();
+        Dispatch([&] { canvas_->Event_MouseUp(p.x(), p.y()); });
+    }
+
+private:
+    Canvas* canvas_;
+};
+
+Canvas::Canvas() : widget_(new CanvasWidget(this)) { Attach(widget_); }
+
+QWidget* Canvas::Widget() const { return widget_; }
+
+void Canvas::SetBackdrop(PicturePtr picture) {
+    backdrop_ = std::move(picture);
+    Invalidate();
+}
+
+void Canvas::PaintInto(QPaintDevice* device) {
+    {
+        QPainter painter(device);
+        if (backdrop_)
+            painter.drawImage(QRect(0, 0, Width(), Height()), backdrop_->Composited());
+    }
+    Dispatch([&] {
+        Graphics g(device, Width(), Height());
+        Event_Paint(g);
+    });
+}
+
+QImage Canvas::Render() {
+    QImage image(qMax(1, Width()), qMax(1, Height()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    PaintInto(&image);
+    return image;
+}
+
+// ---- ProgressBar ----
+
+ProgressBar::ProgressBar() : bar_(new QProgressBar) {
+    bar_->setTextVisible(false);
+    Attach(bar_);
+}
+
+QWidget* ProgressBar::Widget() const { return bar_; }
+int ProgressBar::Maximum() const { return bar_->maximum(); }
+void ProgressBar::SetMaximum(int maximum) { bar_->setMaximum(maximum); }
+int ProgressBar::Value() const { return bar_->value(); }
+void ProgressBar::SetValue(int value) { bar_->setValue(value); }
+
+}  // namespace rb

@@ -1,0 +1,331 @@
+#include "platform/ui/Window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Dispatch.h"
+#include "platform/ui/Menu.h"
+
+namespace rb {
+
+namespace {
+
+std::vector<Window*>& AllWindows() {
+    static std::vector<Window*> windows;
+    return windows;
+}
+
+std::map<std::type_index, Window*>& Implicit() {
+    static std::map<std::type_index, Window*> instances;
+    return instances;
+}
+
+// "Cmd+W" names the Command key, which is Ctrl here.
+QKeySequence ShortcutFor(const QString& text) {
+    QString s = text;
+    s.replace(QLatin1String("Cmd"), QLatin1String("Ctrl"), Qt::CaseInsensitive);
+    return QKeySequence(s);
+}
+
+}  // namespace
+
+namespace detail {
+
+Window* FindImplicit(std::type_index type) {
+    auto it = Implicit().find(type);
+    return it == Implicit().end() ? nullptr : it->second;
+}
+
+void RegisterImplicit(std::type_index type, Window* window) { Implicit()[type] = window; }
+
+void UnregisterImplicit(Window* window) {
+    std::erase_if(Implicit(), [window](const auto& entry) { return entry.second == window; });
+}
+
+}  // namespace detail
+
+class WindowWidget : public QWidget {
+public:
+    explicit WindowWidget(Window* window) : window_(window) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->accept();
+        if (window_) window_->Close();
+    }
+
+private:
+    friend class Window;
+    Window* window_;
+};
+
+class ContentWidget : public QWidget {
+public:
+    ContentWidget(Window* window, QWidget* parent) : QWidget(parent), window_(window) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        if (event->oldSize().isValid()) window_->ApplyLocks(event->oldSize(), event->size());
+    }
+
+private:
+    Window* window_;
+};
+
+Window::Window() : top_(new WindowWidget(this)) {
+    top_->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(top_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    content_ = new ContentWidget(this, top_);
+    layout->addWidget(content_);
+    AllWindows().push_back(this);
+}
+
+Window::~Window() {
+    detail::UnregisterImplicit(this);
+    std::erase(AllWindows(), this);
+    if (top_) {
+        top_->window_ = nullptr;
+        delete top_.data();  // widgets first: they call into the controls while they live
+    }
+    controls_.clear();
+}
+
+void Window::Build() {
+    Layout();
+    CreateControls();
+    AddMenuHandlers();
+    BuildQtMenuBar();
+    built_ = true;
+    for (auto& control : controls_) {
+        RectControl* c = control.get();
+        Dispatch([c] { c->Event_Open(); });
+        if (closed_) return;
+    }
+    Dispatch([this] { Event_Open(); });
+    if (!closed_ && props_.visible) Show();
+}
+
+void Window::_SetProperties(const WindowProperties& props) {
+    props_ = props;
+    top_->setWindowTitle(props.title);
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+    if (props.closeButton) flags |= Qt::WindowCloseButtonHint;
+    if (props.minimizeButton) flags |= Qt::WindowMinimizeButtonHint;
+    if (props.maximizeButton && props.resizeable) flags |= Qt::WindowMaximizeButtonHint;
+    top_->setWindowFlags(flags);
+    if (props.resizeable) {
+        content_->setMinimumSize(props.minWidth, props.minHeight);
+        content_->setMaximumSize(props.maxWidth, props.maxHeight);
+        content_->resize(props.width, props.height);
+        top_->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    } else {
+        content_->setFixedSize(props.width, props.height);
+        top_->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    }
+    if (props.hasBackColor) {
+        content_->setAutoFillBackground(true);
+        QPalette palette = content_->palette();
+        palette.setColor(QPalette::Window, props.backColor);
+        content_->setPalette(palette);
+    }
+    top_->adjustSize();
+}
+
+RectControl* Window::_AddControl(const QString& name, std::unique_ptr<RectControl> control) {
+    control->name_ = name;
+    control->window_ = this;
+    control->Widget()->setParent(content_);
+    control->Widget()->setObjectName(name);
+    controls_.push_back(std::move(control));
+    return controls_.back().get();
+}
+
+RectControl* Window::_ControlByName(const QString& name) const {
+    for (const auto& c : controls_)
+        if (c->name_ == name) return c.get();
+    return nullptr;
+}
+
+RectControl* Window::Control(int index) const {
+    if (index < 0 || index >= ControlCount()) throw OutOfBoundsException();
+    return controls_[static_cast<size_t>(index)].get();
+}
+
+void Window::_AddMenuHandler(const QString& name, std::function<bool()> handler) {
+    menuHandlers_[name] = std::move(handler);
+}
+
+const std::function<bool()>* Window::MenuHandler(const QString& name) const {
+    auto it = menuHandlers_.find(name);
+    return it == menuHandlers_.end() ? nullptr : &it->second;
+}
+
+QString Window::Title() const { return top_->windowTitle(); }
+void Window::SetTitle(const QString& title) { top_->setWindowTitle(title); }
+bool Window::Visible() const { return top_ && top_->isVisible(); }
+int Window::Width() const { return content_->width(); }
+int Window::Height() const { return content_->height(); }
+QWidget* Window::TopWidget() const { return top_; }
+
+void Window::Show() {
+    if (closed_) return;
+    top_->show();
+    top_->raise();
+    top_->activateWindow();
+    // Front window first.
+    std::erase(AllWindows(), this);
+    AllWindows().insert(AllWindows().begin(), this);
+}
+
+void Window::ShowModal() {
+    if (closed_) return;
+    QPointer<Window> self(this);
+    QEventLoop loop;
+    connect(this, &Window::closed, &loop, &QEventLoop::quit);
+    top_->setWindowModality(Qt::ApplicationModal);
+    Show();
+    loop.exec();
+}
+
+void Window::Hide() { top_->hide(); }
+
+void Window::Close() {
+    if (closed_) return;
+    closed_ = true;
+    Dispatch([this] { Event_Close(); });
+    detail::UnregisterImplicit(this);
+    std::erase(AllWindows(), this);
+    if (top_) top_->hide();
+    Q_EMIT closed();
+    deleteLater();
+}
+
+void Window::Refresh(bool) {
+    top_->update();
+    for (auto& c : controls_) c->Widget()->update();
+    Q_EMIT refreshed();
+}
+
+double Window::BackingScaleFactor() const {
+    if (scaleOverride_) return *scaleOverride_;
+    return top_ ? top_->devicePixelRatioF() : 1.0;
+}
+
+void Window::ApplyLocks(QSize oldSize, QSize newSize) {
+    const int dx = newSize.width() - oldSize.width();
+    const int dy = newSize.height() - oldSize.height();
+    for (auto& c : controls_) {
+        QRect r = c->Widget()->geometry();
+        if (c->LockRight) {
+            if (c->LockLeft)
+                r.setWidth(r.width() + dx);
+            else
+                r.moveLeft(r.left() + dx);
+        }
+        if (c->LockBottom) {
+            if (c->LockTop)
+                r.setHeight(r.height() + dy);
+            else
+                r.moveTop(r.top() + dy);
+        }
+        c->Widget()->setGeometry(r);
+    }
+}
+
+bool Window::DoMenuCommand(const QString& name) {
+    // The focused control first, then this window, then the application.
+    if (QWidget* focus = QApplication::focusWidget()) {
+        for (auto& c : controls_) {
+            if (c->Widget() == focus || c->Widget()->isAncestorOf(focus)) {
+                if (const auto* h = c->MenuHandler(name)) return DispatchResult<bool>(*h, false);
+            }
+        }
+    }
+    if (const auto* h = MenuHandler(name)) return DispatchResult<bool>(*h, false);
+    if (Application* app = GetAppObject()) {
+        if (const auto* h = app->MenuHandler(name)) return DispatchResult<bool>(*h, false);
+    }
+    return false;
+}
+
+void Window::BuildQtMenuBar() {
+    rb::MenuBar* bar = menuBar_;
+    if (bar == nullptr && GetAppObject() != nullptr) bar = GetAppObject()->GetMenuBar();
+    if (!props_.menuBarVisible || bar == nullptr) return;
+    qtMenuBar_ = new QMenuBar(top_);
+    qtMenuBar_->setNativeMenuBar(false);
+    static_cast<QVBoxLayout*>(top_->layout())->setMenuBar(qtMenuBar_);
+    for (int i = 0; i < bar->Count(); ++i) {
+        MenuItem* title = bar->Item(i);
+        QMenu* menu = qtMenuBar_->addMenu(title->Text);
+        menu->setObjectName(title->Name);
+        for (int j = 0; j < title->Count(); ++j) {
+            MenuItem* item = title->Item(j);
+            if (item->IsSeparator()) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(item->Text);
+            action->setObjectName(item->Name);
+            if (!item->KeyboardShortcut.isEmpty()) {
+                action->setShortcut(ShortcutFor(item->KeyboardShortcut));
+                action->setShortcutContext(Qt::WindowShortcut);
+            }
+            const QString name = item->Name;
+            const bool quitItem = dynamic_cast<QuitMenuItem*>(item) != nullptr;
+            connect(action, &QAction::triggered, this, [this, name, quitItem] {
+                if (DoMenuCommand(name) || !quitItem) return;
+                CloseAllWindows();
+                Quit(0);
+            });
+        }
+        connect(menu, &QMenu::aboutToShow, this, [this, title] { UpdateMenuEnabling(title); });
+        connect(menu, &QMenu::aboutToHide, this, [menu] {
+            // Shortcuts stay live while the menu is closed; the handler decides then.
+            for (QAction* a : menu->actions()) a->setEnabled(true);
+        });
+    }
+}
+
+void Window::UpdateMenuEnabling(MenuItem* menu) {
+    QMenu* qmenu = qtMenuBar_->findChild<QMenu*>(menu->Name);
+    if (!qmenu) return;
+    for (QAction* action : qmenu->actions()) {
+        if (action->isSeparator()) continue;
+        MenuItem* item = menu->Child(action->objectName());
+        if (!item || !item->AutoEnable) continue;
+        const QString& name = item->Name;
+        bool handled = MenuHandler(name) != nullptr || dynamic_cast<QuitMenuItem*>(item) != nullptr ||
+                       (GetAppObject() && GetAppObject()->MenuHandler(name));
+        if (QWidget* focus = QApplication::focusWidget()) {
+            for (auto& c : controls_)
+                if ((c->Widget() == focus || c->Widget()->isAncestorOf(focus)) && c->MenuHandler(name))
+                    handled = true;
+        }
+        action->setEnabled(handled);
+    }
+}
+
+std::vector<Window*> OpenWindows() { return AllWindows(); }
+
+void CloseAllWindows() {
+    // Closing may open or close others; take them one at a time.
+    while (!AllWindows().empty()) {
+        Window* w = AllWindows().front();
+        w->Close();
+        std::erase(AllWindows(), w);
+    }
+}
+
+}  // namespace rb

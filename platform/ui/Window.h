@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <typeindex>
+#include <vector>
+
+#include "platform/base/RuntimeException.h"
+#include "platform/ui/Controls.h"
+
+class QMenuBar;
+class QWidget;
+
+namespace rb {
+
+class MenuBar;
+class MenuItem;
+class WindowWidget;
+
+// A window's own layout data.
+struct WindowProperties {
+    int width = 300;
+    int height = 300;
+    int minWidth = 64;
+    int minHeight = 64;
+    int maxWidth = 32000;
+    int maxHeight = 32000;
+    QString title;
+    int frame = 0;
+    int placement = 0;
+    bool visible = true;
+    bool resizeable = false;
+    bool liveResize = true;
+    bool closeButton = true;
+    bool minimizeButton = true;
+    bool maximizeButton = false;
+    bool fullScreenButton = false;
+    bool fullScreen = false;
+    bool menuBarVisible = true;
+    bool composite = false;
+    bool hasBackColor = false;
+    QColor backColor = Qt::white;
+};
+
+// A top-level window built from layout data. Subclasses fill in the hooks; the framework
+// calls Layout, CreateControls and AddMenuHandlers before any Open event. Coordinates are
+// those of the content area, which has exactly the layout's size (a menu bar lies above it).
+class Window : public QObject {
+    Q_OBJECT
+
+public:
+    Window();
+    ~Window() override;
+
+    // ---- hooks ----
+    virtual void Layout() {}
+    virtual void CreateControls() {}
+    virtual void AddMenuHandlers() {}
+    virtual void Event_Open() {}
+    virtual void Event_Close() {}
+
+    // Runs the hooks, raises the controls' Open events and then the window's, and shows
+    // the window when its layout says Visible. Exceptions from the hooks pass on (the
+    // window is then unusable); those of Open events go to the unhandled-exception path.
+    void Build();
+
+    // ---- layout ----
+    void _SetProperties(const WindowProperties& props);
+    rb::MenuBar* GetMenuBar() const { return menuBar_; }
+    void SetMenuBar(rb::MenuBar* bar) { menuBar_ = bar; }
+
+    // Adds `control` under `name`; the window owns it.
+    RectControl* _AddControl(const QString& name, std::unique_ptr<RectControl> control);
+    // The control added under `name`, or nullptr.
+    RectControl* _ControlByName(const QString& name) const;
+    // The control `name` as class C; NilObjectException when missing, IllegalCastException
+    // when of another class.
+    template <class C>
+    C* ControlAs(const QString& name) const {
+        return Cast<C>(_ControlByName(name));
+    }
+    int ControlCount() const { return static_cast<int>(controls_.size()); }
+    RectControl* Control(int index) const;
+
+    void _AddMenuHandler(const QString& name, std::function<bool()> handler);
+    const std::function<bool()>* MenuHandler(const QString& name) const;
+
+    // ---- state ----
+    QString Title() const;
+    void SetTitle(const QString& title);
+    bool Visible() const;
+    int Width() const;
+    int Height() const;
+    // Shows the window and brings it to the front.
+    void Show();
+    // Shows the window modally and returns when it has closed.
+    void ShowModal();
+    void Hide();
+    // Raises Close, then ends the window; the object is deleted afterwards.
+    void Close();
+    bool Closed() const { return closed_; }
+    void Refresh(bool eraseBackground = true);
+
+    QWidget* TopWidget() const;
+    QWidget* Content() const { return content_; }
+    QMenuBar* QtMenuBar() const { return qtMenuBar_; }
+    // Device pixels per point of the screen the window is on.
+    double BackingScaleFactor() const;
+    void SetBackingScaleFactorForTesting(std::optional<double> factor) { scaleOverride_ = factor; }
+
+    // Runs the menu command `name` as choosing it in this window would; false when no
+    // handler took it.
+    bool DoMenuCommand(const QString& name);
+
+Q_SIGNALS:
+    void refreshed();
+    void closed();
+
+private:
+    friend class WindowWidget;
+    friend class ContentWidget;
+    void BuildQtMenuBar();
+    void UpdateMenuEnabling(MenuItem* menu);
+    void ApplyLocks(QSize oldSize, QSize newSize);
+
+    QPointer<WindowWidget> top_;
+    QWidget* content_ = nullptr;
+    QMenuBar* qtMenuBar_ = nullptr;
+    rb::MenuBar* menuBar_ = nullptr;
+    WindowProperties props_;
+    std::vector<std::unique_ptr<RectControl>> controls_;
+    std::map<QString, std::function<bool()>> menuHandlers_;
+    std::optional<double> scaleOverride_;
+    bool built_ = false;
+    bool closed_ = false;
+};
+
+// Implicit single instances: one per window class, made on first use, kept while open.
+namespace detail {
+Window* FindImplicit(std::type_index type);
+void RegisterImplicit(std::type_index type, Window* window);
+void UnregisterImplicit(Window* window);
+}  // namespace detail
+
+template <class W>
+W* ImplicitInstance() {
+    if (Window* w = detail::FindImplicit(typeid(W))) return static_cast<W*>(w);
+    auto* w = new W();
+    detail::RegisterImplicit(typeid(W), w);
+    try {
+        w->Build();
+    } catch (...) {
+        detail::UnregisterImplicit(w);
+        w->deleteLater();
+        throw;
+    }
+    return w;
+}
+
+// The window's backing scale factor, as the plugin kit names it.
+inline double BackingScaleFactorMBS(const Window& window) { return window.BackingScaleFactor(); }
+
+// All windows that are open, front first.
+std::vector<Window*> OpenWindows();
+// Closes every open window (their Close events run).
+void CloseAllWindows();
+
+}  // namespace rb
