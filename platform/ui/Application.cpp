@@ -90,8 +90,14 @@ void RuntimeRun() {
     QCoreApplication::exec();
 }
 
-int RuntimeExit() {
+void ReleaseWindows() {
     CloseAllWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int RuntimeExit() {
+    ReleaseWindows();
+    g_qapp.reset();
     return g_exitCode;
 }
 

@@ -63,7 +63,9 @@ Application* GetAppObject();
 void RunFrameworkInitialization(const std::function<void()>& lateStartup);
 // The event loop; returns when the application quits.
 void RuntimeRun();
-// Closes the remaining windows and returns the exit code given to Quit.
+// Closes and deletes the remaining windows (their Close events run).
+void ReleaseWindows();
+// Ends the runtime and returns the exit code given to Quit.
 int RuntimeExit();
 
 // Ends the event loop with `code` as the process's exit code.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "platform/ui/TextArea.h"
+#include "platform/ui/Window.h"
+
+// The About window: the imprint as styled text.
+class AboutWindow : public rb::Window {
+public:
+    // The single instance; made (and shown) on first use.
+    static AboutWindow* Instance();
+
+    void Layout() override;
+    void CreateControls() override;
+    virtual void _CreateControls0();
+    rb::TextArea* TextArea1() const { return ControlAs<rb::TextArea>(QStringLiteral("TextArea1")); }
+    virtual void TextArea1_Open(rb::TextArea& area);
+};
+
+// The imprint's RTF text, read from the bundle on the first call only; empty when that
+// read failed.
+QByteArray Impressum();
+
+namespace impressum {
+// Forgets the kept text so the next call reads again (tests only).
+void ResetForTesting();
+}  // namespace impressum

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/ui/Menu.h"
+
+// The program's only menu bar: "Ablage" and "Bearbeiten". Items carry names; handlers are
+// bound by name elsewhere.
+class MenuBar1 : public rb::MenuBar {
+public:
+    MenuBar1();
+    virtual void Untitled0();  // the "Ablage" menu
+    virtual void Untitled1();  // the "Bearbeiten" menu
+
+    // The single instance, made on first use.
+    static MenuBar1* Instance();
+    // Releases the single instance (the program's orderly end).
+    static void Release();
+};

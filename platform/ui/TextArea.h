@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPointer>
+#include <vector>
+
+#include "platform/text/RtfParser.h"
+#include "platform/ui/Controls.h"
+
+#include <QTextEdit>
+
+namespace rb {
+
+class TextArea;
+
+// The styled content of a TextArea.
+class StyledText {
+public:
+    explicit StyledText(TextArea* area) : area_(area) {}
+    // Replaces the content with the runs parsed from `rtf`; a text that does not begin
+    // with "{\rtf" leaves the area empty.
+    void SetRTFData(const QByteArray& rtf);
+    const std::vector<StyleRun>& Runs() const { return runs_; }
+
+private:
+    TextArea* area_;
+    std::vector<StyleRun> runs_;
+};
+
+// A multi-line text field; read-only and styled as the layout says.
+class TextArea : public RectControl {
+public:
+    TextArea();
+    QWidget* Widget() const override;
+    QTextEdit* Editor() const { return edit_; }
+
+    QString Text() const;
+    void SetText(const QString& text);
+    int TextUnit = 0;
+    double LineSpacing = 1.0;
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly);
+    rb::StyledText& StyledText() { return styled_; }
+
+    void _SetProperties(const ControlSpec& spec) override;
+
+private:
+    friend class rb::StyledText;
+    void ShowRuns(const std::vector<StyleRun>& runs);
+    QPointer<QTextEdit> edit_;
+    rb::StyledText styled_{this};
+};
+
+}  // namespace rb
