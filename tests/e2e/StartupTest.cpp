@@ -1,0 +1,133 @@
+// Starts the real program on a private Xvfb display against a small Mac root, reads its
+// trace from standard error and quits it with Ctrl+W.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray PlistWith(const char* key, const char* value) {
+    return QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>") +
+           key + "</key><string>" + value + "</string></dict></plist>\n";
+}
+
+// A private X server; -displayfd tells us the display number it took.
+class Xvfb {
+public:
+    Xvfb() {
+        process_.setProgram(QStringLiteral("Xvfb"));
+        process_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp")});
+        process_.start();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && !process_.canReadLine()) process_.waitForReadyRead(200);
+        display_ = QString::fromLatin1(process_.readLine()).trimmed();
+    }
+    ~Xvfb() {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+    QString Display() const { return display_.isEmpty() ? QString() : QStringLiteral(":") + display_; }
+
+private:
+    QProcess process_;
+    QString display_;
+};
+
+bool WaitForLine(QProcess& p, QStringList& lines, const QString& wanted, int ms) {
+    QElapsedTimer t;
+    t.start();
+    QByteArray buffer;
+    while (t.elapsed() < ms) {
+        p.waitForReadyRead(100);
+        buffer += p.readAllStandardError();
+        qsizetype nl;
+        while ((nl = buffer.indexOf('\n')) >= 0) {
+            QString line = QString::fromUtf8(buffer.left(nl));
+            buffer.remove(0, nl + 1);
+            // syslog's echo puts "Kelvaro[pid]: " in front of the text.
+            const qsizetype colon = line.indexOf(QLatin1String("]: "));
+            if (line.startsWith(QLatin1String("Kelvaro[")) && colon > 0) line = line.mid(colon + 3);
+            lines << line;
+            if (line == wanted) return true;
+        }
+        if (p.state() == QProcess::NotRunning) return false;
+    }
+    return false;
+}
+
+TEST(EndToEnd, StartsMeasuresAndQuitsWithCtrlW) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    WriteFile(root.filePath(QStringLiteral("System/Library/CoreServices/SystemVersion.plist")),
+              PlistWith("ProductVersion", "10.8.5"));
+    WriteFile(root.filePath(QStringLiteral("Applications/App Store.app/Contents/Info.plist")),
+              PlistWith("CFBundleIdentifier", "com.apple.appstore"));
+
+    Xvfb xvfb;
+    ASSERT_FALSE(xvfb.Display().isEmpty()) << "Xvfb did not start";
+
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), xvfb.Display());
+    env.insert(QStringLiteral("KELVARO_ROOT"), root.path());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(KELVARO_EXECUTABLE), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+
+    QStringList lines;
+    ASSERT_TRUE(WaitForLine(app, lines, QStringLiteral("MainWindow.Open 2"), 30000)) << lines.join(u'\n').toStdString();
+
+    const QStringList expectedOrder = {
+        QStringLiteral("App.Open 1"),          QStringLiteral("App.Open 2"),
+        QStringLiteral("App.Open 3"),          QStringLiteral("App.InitUpdate 1"),
+        QStringLiteral("App.InitUpdate 5"),    QStringLiteral("App.Open 4"),
+        QStringLiteral("MainWindow.Open 1"),   QStringLiteral("MainWindow.Test 1"),
+        QStringLiteral("MainWindow.TestOS 1"), QStringLiteral("MainWindow.TestAppStore 2"),
+        QStringLiteral("MainWindow.Test 2"),   QStringLiteral("MainWindow.Open 2")};
+    qsizetype at = -1;
+    for (const QString& want : expectedOrder) {
+        const qsizetype found = lines.indexOf(want, at + 1);
+        ASSERT_GT(found, at) << "missing or out of order: " << want.toStdString() << "\n"
+                             << lines.join(u'\n').toStdString();
+        at = found;
+    }
+    // 10.8.5 is green: the red-only line must not be there.
+    EXPECT_FALSE(lines.contains(QStringLiteral("MainWindow.TestOS 2")));
+
+    QProcess xdotool;
+    QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
+    xenv.insert(QStringLiteral("DISPLAY"), xvfb.Display());
+    xdotool.setProcessEnvironment(xenv);
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                   QStringLiteral("--name"), QStringLiteral("^Kelvaro$"), QStringLiteral("windowfocus"),
+                   QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                   QStringLiteral("ctrl+w")});
+    ASSERT_TRUE(xdotool.waitForFinished(20000));
+
+    ASSERT_TRUE(app.waitForFinished(20000)) << "Kelvaro did not quit on Ctrl+W";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
+}  // namespace

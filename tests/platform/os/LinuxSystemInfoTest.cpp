@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "TestTree.h"
+#include "platform/os/LinuxSystemInfo.h"
+
+namespace {
+
+constexpr double kGiB = 1024.0 * 1024 * 1024;
+
+const QByteArray kCpuinfoNominal =
+    "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Core(TM) i7-2635QM CPU @ "
+    "2.00GHz\n"
+    "cpu MHz\t\t: 800.000\n\nprocessor\t: 1\nmodel name\t: Intel(R) Core(TM) i7-2635QM CPU @ "
+    "2.00GHz\n";
+const QByteArray kCpuinfoPlain =
+    "processor\t: 0\nvendor_id\t: AuthenticAMD\nmodel name\t: AMD Ryzen 7 5800X 8-Core Processor\n"
+    "cpu MHz\t\t: 3800.125\n";
+
+class LinuxSystemInfoTest : public ::testing::Test {
+  protected:
+    TestTree tree;
+    rb::LinuxSystemInfo info{tree.Root()};
+
+    void AddMemoryBlock(int n, const QByteArray& online, const QByteArray& state) {
+        const QString dir = QStringLiteral("sys/devices/system/memory/memory%1/").arg(n);
+        if (!online.isNull()) tree.Write(dir + QStringLiteral("online"), online);
+        if (!state.isNull()) tree.Write(dir + QStringLiteral("state"), state);
+    }
+};
+
+TEST_F(LinuxSystemInfoTest, ModelIdentifierIsTrimmedProductName) {
+    EXPECT_EQ(info.ModelIdentifier(), QString());
+    tree.Write(QStringLiteral("sys/class/dmi/id/product_name"), "MacBookPro8,2\n");
+    EXPECT_EQ(info.ModelIdentifier(), QStringLiteral("MacBookPro8,2"));
+}
+
+TEST_F(LinuxSystemInfoTest, CpuSpeedPrefersNominalClockThenCpufreqThenCurrent) {
+    EXPECT_EQ(info.CpuSpeedHz(), 0);
+
+    tree.Write(QStringLiteral("proc/cpuinfo"), kCpuinfoPlain);
+    EXPECT_DOUBLE_EQ(info.CpuSpeedHz(), 3800.125e6);
+
+    tree.Write(QStringLiteral("sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq"), "4850000\n");
+    EXPECT_DOUBLE_EQ(info.CpuSpeedHz(), 4.85e9);
+
+    // intel_pstate's max is the turbo clock; its base_frequency is the nominal one.
+    tree.Write(QStringLiteral("sys/devices/system/cpu/cpu0/cpufreq/base_frequency"), "3800000\n");
+    EXPECT_DOUBLE_EQ(info.CpuSpeedHz(), 3.8e9);
+
+    tree.Write(QStringLiteral("proc/cpuinfo"), kCpuinfoNominal);
+    EXPECT_DOUBLE_EQ(info.CpuSpeedHz(), 2.0e9);
+}
+
+TEST_F(LinuxSystemInfoTest, RamCountsOnlineMemoryBlocks) {
+    tree.Write(QStringLiteral("proc/meminfo"), "MemTotal:        3921548 kB\nMemFree:  1 kB\n");
+    tree.Write(QStringLiteral("sys/devices/system/memory/block_size_bytes"),
+               "8000000\n");  // 128 MiB
+    for (int n = 0; n < 30; ++n) AddMemoryBlock(n, "1\n", "online\n");
+    AddMemoryBlock(30, "0\n", "offline\n");
+    AddMemoryBlock(31, {}, "online\n");  // no "online" file: the state decides
+    AddMemoryBlock(32, "1\n", {});
+    tree.MakeDir(QStringLiteral("sys/devices/system/memory/power"));
+    tree.Write(QStringLiteral("sys/devices/system/memory/auto_online_blocks"), "online\n");
+
+    EXPECT_DOUBLE_EQ(info.PhysicalRamBytes(), 4 * kGiB);  // 32 blocks of 128 MiB
+}
+
+TEST_F(LinuxSystemInfoTest, RamFallsBackToMemTotal) {
+    EXPECT_EQ(info.PhysicalRamBytes(), 0);
+    tree.Write(QStringLiteral("proc/meminfo"), "MemTotal:        3921548 kB\nMemFree:  1 kB\n");
+    EXPECT_DOUBLE_EQ(info.PhysicalRamBytes(), 3921548.0 * 1024);
+
+    // A block size but no online block, or a garbled block size, is no answer either.
+    tree.Write(QStringLiteral("sys/devices/system/memory/block_size_bytes"), "8000000\n");
+    AddMemoryBlock(0, "0\n", "offline\n");
+    EXPECT_DOUBLE_EQ(info.PhysicalRamBytes(), 3921548.0 * 1024);
+    tree.Write(QStringLiteral("sys/devices/system/memory/block_size_bytes"), "zz\n");
+    AddMemoryBlock(1, "1\n", "online\n");
+    EXPECT_DOUBLE_EQ(info.PhysicalRamBytes(), 3921548.0 * 1024);
+}
+
+TEST_F(LinuxSystemInfoTest, VideoRamIsLargestCardVram) {
+    EXPECT_EQ(info.VideoRamBytes(), 0);
+    tree.MakeDir(QStringLiteral("sys/class/drm/card0/device"));  // a card without VRAM (Intel)
+    EXPECT_EQ(info.VideoRamBytes(), 0);
+
+    tree.Write(QStringLiteral("sys/class/drm/card1/device/mem_info_vram_total"), "536870912\n");
+    tree.Write(QStringLiteral("sys/class/drm/card2/device/mem_info_vram_total"), "8589934592\n");
+    // Connectors are no cards.
+    tree.Write(QStringLiteral("sys/class/drm/card1-DP-1/device/mem_info_vram_total"),
+               "99999999999\n");
+    EXPECT_EQ(info.VideoRamBytes(), qint64(8589934592));
+}
+
+TEST_F(LinuxSystemInfoTest, VolumeSizeOfExistingAndMissingPaths) {
+    const auto size = info.VolumeSize(tree.Root());
+    ASSERT_TRUE(size.has_value());
+    EXPECT_GT(size->total, 0);
+    EXPECT_GE(size->free, 0);
+    EXPECT_LE(size->free, size->total);
+
+    EXPECT_FALSE(info.VolumeSize(tree.Path(QStringLiteral("no/such/folder"))).has_value());
+    EXPECT_FALSE(info.VolumeSize(QString()).has_value());
+}
+
+TEST(LinuxSystemInfoHost, OpenCLNeverFailsWithoutPlatform) {
+    // Machines without an ICD answer "no platform"; that is no device, not a failure.
+    rb::LinuxSystemInfo info;
+    const auto gpus = info.OpenCLDeviceCount(4);
+    ASSERT_TRUE(gpus.has_value());
+    EXPECT_GE(*gpus, 0);
+}
+
+TEST(LinuxSystemInfoHost, ReadsTheRealProcFiles) {
+    // /proc files report a size of 0; reading must not rely on it.
+    TestTree tree;
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc"), tree.Path(QStringLiteral("proc"))));
+    rb::LinuxSystemInfo info{tree.Root()};
+    EXPECT_GT(info.PhysicalRamBytes(), 0);
+}
+
+}  // namespace
