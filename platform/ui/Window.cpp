@@ -106,6 +106,11 @@ void Window::Build() {
     CreateControls();
     AddMenuHandlers();
     BuildQtMenuBar();
+    if (props_.resizeable) {
+        // The layout would shrink the content to its minimum; start at the layout's size.
+        const int menuHeight = qtMenuBar_ ? qtMenuBar_->sizeHint().height() : 0;
+        top_->resize(props_.width, props_.height + menuHeight);
+    }
     built_ = true;
     for (auto& control : controls_) {
         RectControl* c = control.get();
