@@ -67,7 +67,7 @@ QByteArray Impressum() {
 }
 
 namespace impressum {
-void ResetForTesting() {
+void Release() {
     loaded = false;
     permaText.clear();
 }

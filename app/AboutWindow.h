@@ -23,6 +23,8 @@ public:
 QByteArray Impressum();
 
 namespace impressum {
-// Forgets the kept text so the next call reads again (tests only).
-void ResetForTesting();
+// Releases the kept text (the program's orderly end); the next call reads again.
+void Release();
+// The same, for tests.
+inline void ResetForTesting() { Release(); }
 }  // namespace impressum

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     rb::RunFrameworkInitialization(MakeDefaultView);
     rb::RuntimeRun();
 
-    impressum::ResetForTesting();
+    impressum::Release();
     rb::ReleaseWindows();
     MenuBar1::Release();
     app.reset();

@@ -1,0 +1,289 @@
+#include "platform/update/SUUpdaterMBS.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QVariantMap>
+#include <atomic>
+#include <utility>
+
+#include "platform/base/Plist.h"
+#include "platform/base/RuntimeException.h"
+#include "platform/base/System.h"
+#include "platform/update/Appcast.h"
+#include "platform/update/WidgetUpdatePresenter.h"
+
+namespace rb {
+
+namespace {
+
+std::atomic<bool> gFrameworkLoaded{false};
+
+const QString kRedirectRefused = QStringLiteral(
+    "Der Server für Aktualisierungen leitet auf eine nicht zulässige Adresse weiter.");
+
+void RequireFramework() {
+    if (!gFrameworkLoaded)
+        throw NSExceptionMBS(
+            QStringLiteral("Das Update-Framework ist nicht geladen; es gibt keinen Updater."));
+}
+
+// The bundle's Contents folder is the parent of the executable's folder.
+QString DefaultInfoPlistPath() {
+    RequireFramework();
+    const QString exe = QCoreApplication::applicationFilePath();
+    if (exe.isEmpty()) return {};
+    return QDir::cleanPath(QFileInfo(exe).absolutePath() + QStringLiteral("/../Info.plist"));
+}
+
+QVariantMap ReadDictionary(const QString& path) {
+    if (path.isEmpty()) return {};
+    const auto plist = ReadPlistFile(path);
+    if (!plist || plist->typeId() != QMetaType::QVariantMap) return {};
+    return plist->toMap();
+}
+
+QString StringValue(const QVariantMap& map, const char* key) {
+    const QVariant v = map.value(QLatin1String(key));
+    return v.typeId() == QMetaType::QString ? v.toString().trimmed() : QString();
+}
+
+}  // namespace
+
+bool SUUpdaterMBS::LoadFramework(const FolderItemPtr& folder) {
+    if (!folder || !folder->Directory()) return false;
+    const FolderItemPtr resources = folder->Child(QStringLiteral("Resources"));
+    if (!resources) return false;
+    const FolderItemPtr info = resources->Child(QStringLiteral("Info.plist"));
+    if (!info || !info->Exists() || info->Directory()) return false;
+    const QVariantMap map = ReadDictionary(info->NativePath());
+    if (StringValue(map, "CFBundlePackageType") != QLatin1String("FMWK") ||
+        StringValue(map, "CFBundleIdentifier").isEmpty())
+        return false;
+    gFrameworkLoaded = true;
+    return true;
+}
+
+SUUpdaterMBS::SUUpdaterMBS() : SUUpdaterMBS(DefaultInfoPlistPath()) {}
+
+SUUpdaterMBS::SUUpdaterMBS(QString infoPlistPath, QObject* parent)
+    : QObject(parent), infoPlistPath_(std::move(infoPlistPath)) {
+    RequireFramework();
+    presenter_ = std::make_unique<WidgetUpdatePresenter>();
+}
+
+SUUpdaterMBS::~SUUpdaterMBS() {
+    if (reply_) {
+        QNetworkReply* reply = std::exchange(reply_, nullptr);
+        reply->disconnect(this);
+        reply->abort();
+        delete reply;
+    }
+}
+
+void SUUpdaterMBS::SetNetworkAccessManager(QNetworkAccessManager* manager) {
+    network_ = manager ? manager : ownNetwork_.data();
+}
+
+void SUUpdaterMBS::SetPresenter(std::unique_ptr<UpdatePresenter> presenter) {
+    if (presenter) presenter_ = std::move(presenter);
+}
+
+void SUUpdaterMBS::checkForUpdatesInBackground() {
+    Start(false);
+}
+
+void SUUpdaterMBS::checkForUpdates() {
+    Start(true);
+}
+
+SUUpdaterMBS::Bundle SUUpdaterMBS::ReadBundle() const {
+    const QVariantMap map = ReadDictionary(infoPlistPath_);
+    Bundle b;
+    b.appName = StringValue(map, "CFBundleDisplayName");
+    if (b.appName.isEmpty()) b.appName = StringValue(map, "CFBundleName");
+    if (b.appName.isEmpty()) b.appName = QStringLiteral("Kelvaro");
+    b.feed = StringValue(map, "SUFeedURL");
+    b.build = StringValue(map, "CFBundleVersion");
+    b.shortVersion = StringValue(map, "CFBundleShortVersionString");
+    return b;
+}
+
+void SUUpdaterMBS::Start(bool interactive) {
+    if (reply_) {
+        // A request during a background check takes that check over.
+        if (interactive && !interactive_) {
+            interactive_ = true;
+            ShowProgress();
+        }
+        return;
+    }
+    interactive_ = interactive;
+    progressShown_ = false;
+    cancelled_ = false;
+    secureChain_ = false;
+    abortReason_.clear();
+    body_.clear();
+    bundle_ = ReadBundle();
+
+    if (bundle_.feed.isEmpty()) {
+        Fail(QStringLiteral("Für %1 ist keine Adresse für Aktualisierungen (SUFeedURL) hinterlegt.")
+                 .arg(bundle_.appName));
+        return;
+    }
+    const QUrl url(bundle_.feed, QUrl::StrictMode);
+    if (!IsWebUrl(url)) {
+        Fail(
+            QStringLiteral("Die Adresse für Aktualisierungen ist keine http- oder https-Adresse."));
+        return;
+    }
+    if (bundle_.build.isEmpty() && bundle_.shortVersion.isEmpty()) {
+        Fail(QStringLiteral("Die installierte Version von %1 ist unbekannt.").arg(bundle_.appName));
+        return;
+    }
+    secureChain_ = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setTransferTimeout(static_cast<int>(timeout_.count()));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    const QString version = bundle_.shortVersion.isEmpty() ? bundle_.build : bundle_.shortVersion;
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QString(bundle_.appName + QLatin1Char('/') + version));
+    request.setRawHeader("Accept",
+                         "application/rss+xml, application/xml, text/xml;q=0.9, */*;q=0.1");
+
+    if (!network_) {
+        ownNetwork_ = new QNetworkAccessManager(this);
+        network_ = ownNetwork_;
+    }
+    QNetworkReply* reply = network_->get(request);
+    reply_ = reply;
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (reply != reply_) return;
+        body_ += reply->readAll();
+        if (body_.size() > kMaxAppcastBytes)
+            Abort(QStringLiteral("Die Liste der Aktualisierungen ist zu groß."));
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        if (reply != reply_) return;
+        bool ok = false;
+        const qlonglong length =
+            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && length > kMaxAppcastBytes)
+            Abort(QStringLiteral("Die Liste der Aktualisierungen ist zu groß."));
+    });
+    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
+        if (reply != reply_) return;
+        const bool https =
+            target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        if (!IsWebUrl(target) || (secureChain_ && !https)) {
+            Abort(kRedirectRefused);
+            return;
+        }
+        secureChain_ = https;
+        body_.clear();
+        Q_EMIT reply->redirectAllowed();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        if (reply == reply_) OnFinished();
+    });
+    if (interactive_) ShowProgress();
+}
+
+void SUUpdaterMBS::ShowProgress() {
+    progressShown_ = true;
+    presenter_->ShowProgress([this] { Cancel(); });
+}
+
+void SUUpdaterMBS::HideProgress() {
+    if (!std::exchange(progressShown_, false)) return;
+    presenter_->HideProgress();
+}
+
+void SUUpdaterMBS::Cancel() {
+    if (!reply_ || cancelled_) return;
+    cancelled_ = true;
+    reply_->abort();
+}
+
+void SUUpdaterMBS::Abort(const QString& message) {
+    if (!reply_ || !abortReason_.isEmpty()) return;
+    abortReason_ = message;
+    reply_->abort();
+}
+
+void SUUpdaterMBS::OnFinished() {
+    QNetworkReply* reply = std::exchange(reply_, nullptr);
+    reply->disconnect(this);
+    reply->deleteLater();
+
+    if (cancelled_) {
+        HideProgress();
+        Q_EMIT checkFinished();
+        return;
+    }
+    if (!abortReason_.isEmpty()) {
+        Fail(abortReason_);
+        return;
+    }
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        // Nobody here aborted it, so the transfer timeout did.
+        Fail(QStringLiteral("Der Server für Aktualisierungen antwortet nicht."));
+    } else if (status.isValid() && status.toInt() >= 300 && status.toInt() <= 399) {
+        // A redirect that was not followed: to another scheme, or too many.
+        Fail(kRedirectRefused);
+    } else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+        Fail(QStringLiteral("Der Server für Aktualisierungen meldet den Fehler %1.")
+                 .arg(status.toInt()));
+    } else if (error != QNetworkReply::NoError) {
+        // Qt's text may quote the address; credentials in it stay out of logs and dialogs.
+        const QString detail = reply->errorString().replace(
+            reply->url().toString(), reply->url().toString(QUrl::RemoveUserInfo));
+        Fail(QStringLiteral("Der Server für Aktualisierungen ist nicht erreichbar (%1).")
+                 .arg(detail));
+    } else {
+        body_ += reply->readAll();
+        Report(std::exchange(body_, {}));
+    }
+}
+
+void SUUpdaterMBS::Report(const QByteArray& body) {
+    const AppcastParseResult parsed = ParseAppcast(body);
+    if (!parsed.Ok()) {
+        Fail(parsed.error);
+        return;
+    }
+    const std::optional<AppcastItem> newest = NewestItem(parsed.items);
+    const QString installed = bundle_.build.isEmpty() ? bundle_.shortVersion : bundle_.build;
+    const QString installedShown =
+        bundle_.shortVersion.isEmpty() ? bundle_.build : bundle_.shortVersion;
+
+    HideProgress();
+    if (newest && CompareVersions(newest->version, installed) > 0) {
+        presenter_->ShowNewerVersion(
+            {bundle_.appName, newest->displayVersion, installedShown, newest->DownloadPage()});
+    } else if (interactive_) {
+        presenter_->ShowUpToDate(bundle_.appName, installedShown);
+    }
+    Q_EMIT checkFinished();
+}
+
+void SUUpdaterMBS::Fail(const QString& message) {
+    HideProgress();
+    if (interactive_)
+        presenter_->ShowError(message);
+    else
+        System::DebugLog(QStringLiteral("Update check failed: %1").arg(message));
+    Q_EMIT checkFinished();
+}
+
+}  // namespace rb

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <memory>
+
+#include "platform/base/FolderItem.h"
+#include "platform/update/UpdatePresenter.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace rb {
+
+// The application's update checker. It reads the feed address (SUFeedURL) and the installed
+// version (CFBundleVersion, CFBundleShortVersionString) from the bundle's Info.plist, fetches
+// the appcast and compares versions. Downloaded content is never run or installed: the most it
+// does is open the newer version's web page in the browser when the user asks for it.
+// Main thread only.
+class SUUpdaterMBS : public QObject {
+    Q_OBJECT
+
+  public:
+    // True only when `folder` is an existing "Sparkle.framework" folder: Resources/Info.plist
+    // inside it with CFBundlePackageType "FMWK" and a non-empty CFBundleIdentifier. Nothing in
+    // the folder is loaded or run. Once true, updaters can be made for the rest of the process.
+    static bool LoadFramework(const FolderItemPtr& folder);
+
+    // The updater of the application's bundle, whose Info.plist lies beside the executable's
+    // folder (<exe dir>/../Info.plist). Throws NSExceptionMBS while LoadFramework has not
+    // succeeded in this process.
+    SUUpdaterMBS();
+    // The same for the bundle whose Info.plist is at `infoPlistPath`.
+    explicit SUUpdaterMBS(QString infoPlistPath, QObject* parent = nullptr);
+    ~SUUpdaterMBS() override;
+
+    // A silent check: the user hears of it only when a newer version is found; failures go
+    // to the system log.
+    void checkForUpdatesInBackground();
+    // A check on request: progress, then exactly one result (unless the user cancels).
+    // While a check runs, neither starts another; a request during a background check makes
+    // that check report to the user.
+    void checkForUpdates();
+
+    bool IsChecking() const { return reply_ != nullptr; }
+    QString InfoPlistPath() const { return infoPlistPath_; }
+
+    // Seams. The manager is not owned and must outlive the updater; by default the updater
+    // has its own. The presenter defaults to WidgetUpdatePresenter.
+    void SetNetworkAccessManager(QNetworkAccessManager* manager);
+    void SetPresenter(std::unique_ptr<UpdatePresenter> presenter);
+    // How long the transfer may stall before the check fails (30 s by default).
+    void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+
+  Q_SIGNALS:
+    // A check has ended: with a result, silently, or cancelled.
+    void checkFinished();
+
+  private:
+    struct Bundle {
+        QString appName;
+        QString feed;
+        QString build;         // compared with the appcast
+        QString shortVersion;  // shown to people
+    };
+
+    void Start(bool interactive);
+    void ShowProgress();
+    void HideProgress();
+    void Cancel();
+    void Fail(const QString& message);
+    void Abort(const QString& message);
+    void OnFinished();
+    void Report(const QByteArray& body);
+    Bundle ReadBundle() const;
+
+    QString infoPlistPath_;
+    std::unique_ptr<UpdatePresenter> presenter_;
+    QNetworkAccessManager* network_ = nullptr;
+    QPointer<QNetworkAccessManager> ownNetwork_;
+    std::chrono::milliseconds timeout_{30000};
+
+    // The running check.
+    QNetworkReply* reply_ = nullptr;
+    bool interactive_ = false;
+    bool progressShown_ = false;
+    bool cancelled_ = false;
+    bool secureChain_ = false;  // an https address was fetched: no step down to http
+    QString abortReason_;
+    QByteArray body_;
+    Bundle bundle_;
+};
+
+}  // namespace rb

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+
+#include "platform/base/System.h"
+#include "platform/update/Appcast.h"
+#include "platform/update/SUUpdaterMBS.h"
+#include "tests/platform/update/FakeUpdatePresenter.h"
+#include "tests/platform/update/LocalHttpServer.h"
+#include "tests/platform/update/TestBundle.h"
+
+namespace rb {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+using test::FakeUpdatePresenter;
+using test::LocalHttpServer;
+using Response = LocalHttpServer::Response;
+
+constexpr int kWaitMs = 10000;
+
+QByteArray Appcast(const char* items) {
+    return QByteArray(
+               "<?xml version=\"1.0\"?><rss version=\"2.0\" "
+               "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>") +
+           items + "</channel></rss>";
+}
+
+// The installed bundle is build 100, version 1.0.
+const QByteArray kUpToDate = Appcast(
+    "<item><enclosure url=\"https://k.example/99\" sparkle:version=\"99\" "
+    "sparkle:shortVersionString=\"0.9\"/></item>"
+    "<item><enclosure url=\"https://k.example/100\" sparkle:version=\"100\" "
+    "sparkle:shortVersionString=\"1.0\"/></item>");
+const QByteArray kNewer = Appcast(
+    "<item><link>https://k.example/download</link><enclosure url=\"https://k.example/101\" "
+    "sparkle:version=\"101\" sparkle:shortVersionString=\"1.1\"/></item>"
+    "<item><enclosure url=\"https://k.example/100\" sparkle:version=\"100\"/></item>");
+const QString kNewerEvent = QStringLiteral("newer Kelvaro 1.1 1.0 https://k.example/download");
+const QString kUpToDateEvent = QStringLiteral("uptodate Kelvaro 1.0");
+
+class UpdaterTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // Loading is for the whole process, like the real framework's.
+        static QTemporaryDir frameworkDir;
+        const QString folder = frameworkDir.filePath(QStringLiteral("Sparkle.framework"));
+        ASSERT_TRUE(test::WriteFramework(folder));
+        ASSERT_TRUE(SUUpdaterMBS::LoadFramework(FolderItem::Make(folder)));
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(server_.IsListening());
+        network_.setProxy(QNetworkProxy::NoProxy);
+        System::SetLogSink([this](const QString& line) { log_ << line; });
+    }
+    void TearDown() override { System::SetLogSink({}); }
+
+    // An updater for a bundle with this feed address (none: no SUFeedURL key).
+    std::unique_ptr<SUUpdaterMBS> MakeUpdater(const std::optional<QString>& feed) {
+        QList<QPair<QString, QString>> entries{
+            {QStringLiteral("CFBundleName"), QStringLiteral("Kelvaro")},
+            {QStringLiteral("CFBundleVersion"), QStringLiteral("100")},
+            {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")}};
+        if (feed) entries << qMakePair(QStringLiteral("SUFeedURL"), *feed);
+        const QString plist = dir_.filePath(QStringLiteral("Contents/Info.plist"));
+        EXPECT_TRUE(test::WriteFile(plist, test::PlistXml(entries)));
+        auto updater = std::make_unique<SUUpdaterMBS>(plist);
+        auto presenter = std::make_unique<FakeUpdatePresenter>();
+        presenter_ = presenter.get();
+        updater->SetPresenter(std::move(presenter));
+        updater->SetNetworkAccessManager(&network_);
+        return updater;
+    }
+
+    QString FeedUrl() const { return server_.Base() + QStringLiteral("/appcast"); }
+
+    // Runs the calls ('R' on request, 'B' in the background) and waits for the check to end.
+    bool Check(SUUpdaterMBS& updater, const char* calls) {
+        QSignalSpy finished(&updater, &SUUpdaterMBS::checkFinished);
+        for (const char* c = calls; *c; ++c) {
+            if (*c == 'R')
+                updater.checkForUpdates();
+            else
+                updater.checkForUpdatesInBackground();
+        }
+        return (finished.count() > 0 || finished.wait(kWaitMs)) && finished.count() == 1 &&
+               !updater.IsChecking();
+    }
+
+    QTemporaryDir dir_;
+    LocalHttpServer server_;
+    QNetworkAccessManager network_;
+    FakeUpdatePresenter* presenter_ = nullptr;
+    QStringList log_;
+};
+
+// A port on which nothing listens.
+quint16 ClosedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+struct CheckCase {
+    const char* name;
+    QList<QPair<QString, Response>> routes;
+    std::optional<QString> feed;  // "%1" is the server's base address
+    const char* calls;
+    QStringList events;
+    const char* problem;  // in the error shown or, in the background, the one line logged
+    int requests;
+    int timeoutMs = kWaitMs;
+};
+
+TEST_F(UpdaterTest, ChecksAgainstTheFeedAndReportsAsTheModeAsks) {
+    const QString progress = QStringLiteral("progress"), hide = QStringLiteral("hide"),
+                  error = QStringLiteral("error");
+    const QString feed = QStringLiteral("%1/appcast");
+    const QByteArray big(2 * kMaxAppcastBytes, 'x');
+    const CheckCase cases[] = {
+        {"up to date, on request",
+         {{u"/appcast"_s, Response::Ok(kUpToDate)}},
+         feed,
+         "R",
+         {progress, hide, kUpToDateEvent},
+         nullptr,
+         1},
+        {"up to date, background",
+         {{u"/appcast"_s, Response::Ok(kUpToDate)}},
+         feed,
+         "B",
+         {},
+         nullptr,
+         1},
+        {"newer, on request",
+         {{u"/appcast"_s, Response::Ok(kNewer)}},
+         feed,
+         "R",
+         {progress, hide, kNewerEvent},
+         nullptr,
+         1},
+        {"newer, background",
+         {{u"/appcast"_s, Response::Ok(kNewer)}},
+         feed,
+         "B",
+         {kNewerEvent},
+         nullptr,
+         1},
+        {"404, on request", {}, feed, "R", {progress, hide, error}, "404", 1},
+        {"404, background", {}, feed, "B", {}, "404", 1},
+        {"malformed appcast",
+         {{u"/appcast"_s, Response::Ok("<rss><channel><item>")}},
+         feed,
+         "R",
+         {progress, hide, error},
+         "fehlerhaft",
+         1},
+        {"announced too large",
+         {{u"/appcast"_s, Response::Ok(big)}},
+         feed,
+         "R",
+         {progress, hide, error},
+         "zu groß",
+         1},
+        {"endless appcast",
+         {{u"/appcast"_s, Response::Endless(big)}},
+         feed,
+         "R",
+         {progress, hide, error},
+         "zu groß",
+         1},
+        {"no feed address, on request", {}, std::nullopt, "R", {error}, "SUFeedURL", 0},
+        {"no feed address, background", {}, std::nullopt, "B", {}, "SUFeedURL", 0},
+        {"feed address not on the web", {}, u"file:///etc/hosts"_s, "R", {error}, "http", 0},
+        {"redirect followed",
+         {{u"/appcast"_s, Response::Redirect("/moved")}, {u"/moved"_s, Response::Ok(kNewer)}},
+         feed,
+         "B",
+         {kNewerEvent},
+         nullptr,
+         2},
+        {"redirect off the web refused",
+         {{u"/appcast"_s, Response::Redirect("file:///etc/hosts")}},
+         feed,
+         "R",
+         {progress, hide, error},
+         "weiter",
+         1},
+        {"server never answers",
+         {{u"/appcast"_s, Response::Hang()}},
+         feed,
+         "R",
+         {progress, hide, error},
+         "antwortet nicht",
+         1,
+         300},
+        {"connection refused",
+         {},
+         QStringLiteral("http://127.0.0.1:%1/appcast").arg(ClosedPort()),
+         "R",
+         {progress, hide, error},
+         "nicht erreichbar",
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer server;
+        ASSERT_TRUE(server.IsListening());
+        for (const auto& [path, response] : c.routes) server.Route(path, response);
+        log_.clear();
+        std::optional<QString> address = c.feed;
+        if (address) address->replace(u"%1"_s, server.Base());
+        const auto updater = MakeUpdater(address);
+        updater->SetTimeout(std::chrono::milliseconds(c.timeoutMs));
+
+        ASSERT_TRUE(Check(*updater, c.calls));
+        EXPECT_EQ(presenter_->events, c.events);
+        EXPECT_EQ(server.Requests().size(), c.requests)
+            << server.Requests().join(u' ').toStdString();
+        const bool background = c.calls[0] == 'B';
+        if (!c.problem) {
+            EXPECT_TRUE(presenter_->errors.isEmpty() && log_.isEmpty())
+                << (presenter_->errors + log_).join(u'\n').toStdString();
+        } else if (background) {
+            ASSERT_EQ(log_.size(), 1);
+            EXPECT_TRUE(log_[0].contains(QString::fromUtf8(c.problem))) << log_[0].toStdString();
+        } else {
+            ASSERT_EQ(presenter_->errors.size(), 1);
+            EXPECT_TRUE(presenter_->errors[0].contains(QString::fromUtf8(c.problem)))
+                << presenter_->errors[0].toStdString();
+            EXPECT_TRUE(log_.isEmpty());
+        }
+    }
+}
+
+TEST_F(UpdaterTest, ChecksWhileOneRunsDoNotStartAnother) {
+    struct {
+        const char* calls;
+        QStringList events;
+    } const cases[] = {
+        {"RRB", {u"progress"_s, u"hide"_s, kUpToDateEvent}},
+        // A request during a background check takes it over.
+        {"BR", {u"progress"_s, u"hide"_s, kUpToDateEvent}},
+        {"BB", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.calls);
+        LocalHttpServer server;
+        server.Route(u"/appcast"_s, Response::Ok(kUpToDate));
+        const auto updater = MakeUpdater(server.Base() + u"/appcast"_s);
+        ASSERT_TRUE(Check(*updater, c.calls));
+        EXPECT_EQ(presenter_->events, c.events);
+        EXPECT_EQ(server.Requests().size(), 1);
+    }
+}
+
+TEST_F(UpdaterTest, CancelEndsTheCheckWithoutResultAndAllowsANewOne) {
+    server_.Route(u"/appcast"_s, Response::Hang());
+    const auto updater = MakeUpdater(FeedUrl());
+    QSignalSpy finished(updater.get(), &SUUpdaterMBS::checkFinished);
+    updater->checkForUpdates();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.Requests().size() == 1; }, kWaitMs));
+    ASSERT_TRUE(presenter_->cancel);
+    const auto cancel = presenter_->cancel;
+    cancel();
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(kWaitMs));
+    EXPECT_FALSE(updater->IsChecking());
+    EXPECT_EQ(presenter_->events, QStringList({u"progress"_s, u"hide"_s}));
+
+    server_.Route(u"/appcast"_s, Response::Ok(kUpToDate));
+    presenter_->events.clear();
+    ASSERT_TRUE(Check(*updater, "R"));
+    EXPECT_EQ(presenter_->events, QStringList({u"progress"_s, u"hide"_s, kUpToDateEvent}));
+}
+
+TEST_F(UpdaterTest, CanBeDestroyedWhileChecking) {
+    server_.Route(u"/appcast"_s, Response::Hang());
+    auto updater = MakeUpdater(FeedUrl());
+    updater->checkForUpdates();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server_.Requests().size() == 1; }, kWaitMs));
+    updater.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(UpdaterTest, DefaultBundleIsBesideTheExecutablesFolder) {
+    SUUpdaterMBS updater;
+    EXPECT_EQ(updater.InfoPlistPath(),
+              QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../Info.plist"_s));
+}
+
+}  // namespace
+}  // namespace rb
