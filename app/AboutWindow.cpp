@@ -1,5 +1,7 @@
 #include "app/AboutWindow.h"
 
+#include <QFrame>
+
 #include "app/App.h"
 #include "platform/base/FolderItem.h"
 
@@ -86,6 +88,10 @@ void AboutWindow::_CreateControls0() {
     area->LineSpacing = 1.0;
     area->_SetProperties(kTextArea1);
     area->SetReadOnly(true);
+    // No border and no scroll bars: the imprint reads as part of the white window.
+    area->Editor()->setFrameShape(QFrame::NoFrame);
+    area->Editor()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->Editor()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->OnOpen = [this](rb::RectControl& c) { TextArea1_Open(*rb::Cast<rb::TextArea>(&c)); };
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+
+// Shared set-up of the explanation and About window tests: a registered App whose executable
+// lies in a bundle, a quiet log and a way to end a window for good.
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QString>
+
+#include "app/App.h"
+#include "app/Pictures.h"
+#include "platform/base/System.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+namespace infotest {
+
+// The built bundle's executable path (the file itself need not exist).
+inline QString BundleExecutable(const QString& bundle = QStringLiteral(KELVARO_TEST_BUNDLE_DIR)) {
+    return bundle + QStringLiteral("/Contents/MacOS/Kelvaro");
+}
+
+// Registers one App for the whole process (its windows look it up) and silences the log.
+inline void RegisterApp() {
+    static App* app = [] {
+        auto* a = new App();  // lives as long as the process
+        rb::RuntimeRegisterAppObject(a);
+        return a;
+    }();
+    (void)app;
+    rb::System::SetLogSink([](const QString&) {});
+}
+
+// Points the executable into `bundle` and forgets pictures read from elsewhere.
+inline void UseBundle(const QString& bundle = QStringLiteral(KELVARO_TEST_BUNDLE_DIR)) {
+    rb::SetExecutablePathForTesting(BundleExecutable(bundle));
+    pictures::ResetForTesting();
+}
+
+// Runs the deletions that closing windows has queued.
+inline void FlushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Closes `w` (when still there) and deletes it.
+inline void CloseAndDelete(rb::Window* w) {
+    QPointer<rb::Window> guard(w);
+    if (guard) guard->Close();
+    FlushDeletes();
+}
+
+}  // namespace infotest
