@@ -1,5 +1,6 @@
 #include "platform/base/FolderItem.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -50,6 +51,20 @@ std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {
     if (image.isNull()) return nullptr;
     return std::make_shared<Picture>(std::move(image));
 }
+
+namespace {
+QString& ExecutablePathOverride() {
+    static QString path;
+    return path;
+}
+}  // namespace
+
+QString ExecutablePath() {
+    return ExecutablePathOverride().isEmpty() ? QCoreApplication::applicationFilePath()
+                                              : ExecutablePathOverride();
+}
+
+void SetExecutablePathForTesting(const QString& path) { ExecutablePathOverride() = path; }
 
 FolderItemPtr Volume(int index) {
     if (index != 0) return nullptr;

@@ -16,11 +16,6 @@ std::unique_ptr<QApplication> g_qapp;
 int g_exitCode = 0;
 bool g_quitting = false;
 
-QString& ExecutablePathOverride() {
-    static QString path;
-    return path;
-}
-
 }  // namespace
 
 Application::~Application() {
@@ -37,8 +32,7 @@ const std::function<bool()>* Application::MenuHandler(const QString& name) const
 }
 
 FolderItemPtr Application::ExecutableFile() const {
-    const QString path = ExecutablePathOverride().isEmpty() ? QCoreApplication::applicationFilePath()
-                                                            : ExecutablePathOverride();
+    const QString path = ExecutablePath();
     if (path.isEmpty()) return nullptr;
     return FolderItem::Make(path);
 }
@@ -109,7 +103,5 @@ void Quit(int code) {
 }
 
 bool Quitting() { return g_quitting; }
-
-void SetExecutablePathForTesting(const QString& path) { ExecutablePathOverride() = path; }
 
 }  // namespace rb

@@ -72,7 +72,4 @@ int RuntimeExit();
 void Quit(int code = 0);
 bool Quitting();
 
-// Where the executable is taken to be (tests point it into a bundle fixture); empty resets.
-void SetExecutablePathForTesting(const QString& path);
-
 }  // namespace rb

@@ -34,7 +34,7 @@ void RequireFramework() {
 // The bundle's Contents folder is the parent of the executable's folder.
 QString DefaultInfoPlistPath() {
     RequireFramework();
-    const QString exe = QCoreApplication::applicationFilePath();
+    const QString exe = ExecutablePath();
     if (exe.isEmpty()) return {};
     return QDir::cleanPath(QFileInfo(exe).absolutePath() + QStringLiteral("/../Info.plist"));
 }
