@@ -8,6 +8,7 @@ scripts/setup.sh
 if [ "${KELVARO_SANITIZE:-0}" = 1 ]; then
     export KELVARO_BUILD_DIR="${KELVARO_BUILD_DIR:-build-asan}"
     export CMAKE_BUILD_TYPE=Debug
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     scripts/build.sh -DKELVARO_TESTS=ON -DKELVARO_SANITIZE=ON
 else
     scripts/build.sh -DKELVARO_TESTS=ON -DKELVARO_SANITIZE=OFF
