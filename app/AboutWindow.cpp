@@ -60,7 +60,8 @@ QByteArray Impressum() {
     rb::FolderItemPtr exe = App::Instance()->ExecutableFile();
     rb::FolderItemPtr resources =
         rb::Deref(rb::Deref(rb::Deref(exe).Parent()).Parent()).Child(QStringLiteral("Resources"));
-    if (!resources) return permaText;
+    // A bundle without a Resources folder has no imprint.
+    if (!resources || !resources->Directory()) return permaText;
     auto stream = rb::Deref(resources->Child(QStringLiteral("Impressum.rtf"))).OpenAsTextFile();
     if (!stream) return permaText;
     permaText = stream->ReadAll();

@@ -158,6 +158,15 @@ TEST_F(AboutWindowTest, MissingImprintLeavesTheAreaEmptyForTheRun) {
     EXPECT_TRUE(Impressum().isEmpty());
 }
 
+// Without a Resources folder there is no imprint: an empty area, not a failure.
+TEST_F(AboutWindowTest, BundleWithoutResourcesGivesAnEmptyArea) {
+    ASSERT_TRUE(QDir(bundle_.path() + u"/Contents/Resources"_s).removeRecursively());
+    AboutWindow* w = ChooseAbout();
+    ASSERT_NE(w, nullptr);
+    ExpectEmptyArea(*w);
+    EXPECT_TRUE(Impressum().isEmpty());
+}
+
 TEST_F(AboutWindowTest, TextThatIsNotRtfGivesAnEmptyArea) {
     const struct {
         const char* what;
