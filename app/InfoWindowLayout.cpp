@@ -82,21 +82,21 @@ const rb::WindowProperties kWindow = [] {
 }();
 
 rb::ControlSpec SpecOf(const Row& row) {
-    rb::ControlSpec spec;
-    spec.left = row.left;
-    spec.top = row.top;
-    spec.width = row.width;
-    spec.height = row.height;
-    spec.text = row.text();
+    rb::ControlSpec props;
+    props.left = row.left;
+    props.top = row.top;
+    props.width = row.width;
+    props.height = row.height;
+    props.text = row.text();
     if (row.kind == Kind::Title || row.kind == Kind::Text) {
-        spec.font = QStringLiteral("Lucida Grande Bold");
-        spec.textSize = 13.0;
-        spec.textColor = QColor(76, 76, 76);
-        spec.visible = false;
-        spec.bold = row.kind == Kind::Title;
-        spec.multiline = row.kind == Kind::Text;
+        props.font = QStringLiteral("Lucida Grande Bold");
+        props.textSize = 13.0;
+        props.textColor = QColor(76, 76, 76);
+        props.visible = false;
+        props.bold = row.kind == Kind::Title;
+        props.multiline = row.kind == Kind::Text;
     }
-    return spec;
+    return props;
 }
 
 }  // namespace

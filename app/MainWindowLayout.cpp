@@ -125,25 +125,25 @@ const rb::WindowProperties kWindow = [] {
 }();
 
 rb::ControlSpec SpecOf(const Row& row) {
-    rb::ControlSpec spec;
-    spec.left = row.left;
-    spec.top = row.top;
-    spec.width = row.width;
-    spec.height = row.height;
-    spec.text = QString::fromUtf8(row.text);
-    spec.font = QStringLiteral("System");
+    rb::ControlSpec props;
+    props.left = row.left;
+    props.top = row.top;
+    props.width = row.width;
+    props.height = row.height;
+    props.text = QString::fromUtf8(row.text);
+    props.font = QStringLiteral("System");
     switch (row.look) {
         case Look::Grey:
-            spec.textColor = QColor(0x4C, 0x4C, 0x4C);
+            props.textColor = QColor(0x4C, 0x4C, 0x4C);
             break;
         case Look::WhiteBold:
-            spec.textColor = QColor(0xFF, 0xFF, 0xFF);
-            spec.bold = true;
+            props.textColor = QColor(0xFF, 0xFF, 0xFF);
+            props.bold = true;
             break;
         case Look::None:
             break;
     }
-    return spec;
+    return props;
 }
 
 void Create(MainWindow& w, std::span<const Row> rows) {

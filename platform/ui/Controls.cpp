@@ -45,14 +45,14 @@ void RectControl::SetVisible(bool visible) {
 bool RectControl::Enabled() const { return Widget()->isEnabled(); }
 void RectControl::SetEnabled(bool enabled) { Widget()->setEnabled(enabled); }
 
-void RectControl::_SetProperties(const ControlSpec& spec) {
-    Widget()->setGeometry(spec.left, spec.top, spec.width, spec.height);
-    LockLeft = spec.lockLeft;
-    LockTop = spec.lockTop;
-    LockRight = spec.lockRight;
-    LockBottom = spec.lockBottom;
-    SetEnabled(spec.enabled);
-    SetVisible(spec.visible);
+void RectControl::_SetProperties(const ControlSpec& props) {
+    Widget()->setGeometry(props.left, props.top, props.width, props.height);
+    LockLeft = props.lockLeft;
+    LockTop = props.lockTop;
+    LockRight = props.lockRight;
+    LockBottom = props.lockBottom;
+    SetEnabled(props.enabled);
+    SetVisible(props.visible);
 }
 
 void RectControl::Invalidate(bool) { Widget()->update(); }
@@ -81,22 +81,22 @@ void Label::SetTextSize(double size) {
 
 void Label::ApplyFont() { label_->setFont(MacFont(font_, size_, bold_, italic_, underline_)); }
 
-void Label::_SetProperties(const ControlSpec& spec) {
-    font_ = spec.font;
-    if (spec.textSize > 0) size_ = spec.textSize;
-    bold_ = spec.bold;
-    italic_ = spec.italic;
-    underline_ = spec.underline;
+void Label::_SetProperties(const ControlSpec& props) {
+    font_ = props.font;
+    if (props.textSize > 0) size_ = props.textSize;
+    bold_ = props.bold;
+    italic_ = props.italic;
+    underline_ = props.underline;
     ApplyFont();
-    if (spec.textColor.isValid()) {
+    if (props.textColor.isValid()) {
         QPalette palette = label_->palette();
-        palette.setColor(QPalette::WindowText, spec.textColor);
+        palette.setColor(QPalette::WindowText, props.textColor);
         label_->setPalette(palette);
     }
-    label_->setWordWrap(spec.multiline);
-    label_->setAlignment(spec.multiline ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
-    SetText(spec.text);
-    RectControl::_SetProperties(spec);
+    label_->setWordWrap(props.multiline);
+    label_->setAlignment(props.multiline ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
+    SetText(props.text);
+    RectControl::_SetProperties(props);
 }
 
 // ---- PushButton ----
@@ -111,10 +111,10 @@ QWidget* PushButton::Widget() const { return button_; }
 QString PushButton::Caption() const { return button_->text(); }
 void PushButton::SetCaption(const QString& caption) { button_->setText(caption); }
 
-void PushButton::_SetProperties(const ControlSpec& spec) {
-    button_->setFont(MacFont(spec.font, spec.textSize, spec.bold, spec.italic, spec.underline));
-    SetCaption(spec.text);
-    RectControl::_SetProperties(spec);
+void PushButton::_SetProperties(const ControlSpec& props) {
+    button_->setFont(MacFont(props.font, props.textSize, props.bold, props.italic, props.underline));
+    SetCaption(props.text);
+    RectControl::_SetProperties(props);
 }
 
 void PushButton::Push() { button_->click(); }

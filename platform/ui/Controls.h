@@ -76,7 +76,7 @@ public:
     bool LockBottom = false;
 
     // Applies the property record; subclasses take what they need and call this.
-    virtual void _SetProperties(const ControlSpec& spec);
+    virtual void _SetProperties(const ControlSpec& props);
 
     // Asks for the control to be redrawn (erasing first when `eraseBackground`).
     void Invalidate(bool eraseBackground = true);
@@ -117,7 +117,7 @@ public:
     void SetText(const QString& text);
     int TextUnit = 0;
     void SetTextSize(double size);
-    void _SetProperties(const ControlSpec& spec) override;
+    void _SetProperties(const ControlSpec& props) override;
 
 private:
     void ApplyFont();
@@ -136,7 +136,7 @@ public:
     QString Caption() const;
     void SetCaption(const QString& caption);
     int TextUnit = 0;
-    void _SetProperties(const ControlSpec& spec) override;
+    void _SetProperties(const ControlSpec& props) override;
     // Presses the button as a click would (raises Action).
     void Push();
 

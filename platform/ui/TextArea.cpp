@@ -22,15 +22,15 @@ void TextArea::SetText(const QString& text) { edit_->setPlainText(text); }
 bool TextArea::ReadOnly() const { return edit_->isReadOnly(); }
 void TextArea::SetReadOnly(bool readOnly) { edit_->setReadOnly(readOnly); }
 
-void TextArea::_SetProperties(const ControlSpec& spec) {
-    edit_->setFont(MacFont(spec.font, spec.textSize, spec.bold, spec.italic, spec.underline));
-    if (spec.textColor.isValid()) {
+void TextArea::_SetProperties(const ControlSpec& props) {
+    edit_->setFont(MacFont(props.font, props.textSize, props.bold, props.italic, props.underline));
+    if (props.textColor.isValid()) {
         QPalette palette = edit_->palette();
-        palette.setColor(QPalette::Text, spec.textColor);
+        palette.setColor(QPalette::Text, props.textColor);
         edit_->setPalette(palette);
     }
-    SetText(spec.text);
-    RectControl::_SetProperties(spec);
+    SetText(props.text);
+    RectControl::_SetProperties(props);
 }
 
 void TextArea::ShowRuns(const std::vector<StyleRun>& runs) {

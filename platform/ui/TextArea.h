@@ -42,7 +42,7 @@ public:
     void SetReadOnly(bool readOnly);
     rb::StyledText& StyledText() { return styled_; }
 
-    void _SetProperties(const ControlSpec& spec) override;
+    void _SetProperties(const ControlSpec& props) override;
 
 private:
     friend class rb::StyledText;

@@ -406,10 +406,10 @@ class WideWindow : public rb::Window {
     void CreateControls() override {
         auto* header = _AddControl(QStringLiteral("Canvas1"), std::make_unique<BrisantheCanvas>());
         rb::Cast<rb::Canvas>(header)->SetBackdrop(mavericks_header_grafik_1280x116_v1());
-        rb::ControlSpec spec;
-        spec.width = 640;
-        spec.height = 58;
-        header->_SetProperties(spec);
+        rb::ControlSpec props;
+        props.width = 640;
+        props.height = 58;
+        header->_SetProperties(props);
     }
 };
 

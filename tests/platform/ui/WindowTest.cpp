@@ -43,17 +43,17 @@ public:
         _AddControl(QStringLiteral("second"), std::make_unique<RecordingLabel>());
         _AddControl(QStringLiteral("button"), rb::Make<rb::PushButton>());
         _AddControl(QStringLiteral("canvas"), rb::Make<rb::Canvas>());
-        rb::ControlSpec spec;
-        spec.left = 10;
-        spec.top = 20;
-        spec.width = 100;
-        spec.height = 30;
-        ControlAs<rb::Label>(QStringLiteral("first"))->_SetProperties(spec);
-        spec.lockLeft = spec.lockRight = true;  // widens
-        ControlAs<rb::Label>(QStringLiteral("second"))->_SetProperties(spec);
-        spec.lockLeft = false;  // moves
-        spec.lockBottom = true;
-        ControlAs<rb::PushButton>(QStringLiteral("button"))->_SetProperties(spec);
+        rb::ControlSpec props;
+        props.left = 10;
+        props.top = 20;
+        props.width = 100;
+        props.height = 30;
+        ControlAs<rb::Label>(QStringLiteral("first"))->_SetProperties(props);
+        props.lockLeft = props.lockRight = true;  // widens
+        ControlAs<rb::Label>(QStringLiteral("second"))->_SetProperties(props);
+        props.lockLeft = false;  // moves
+        props.lockBottom = true;
+        ControlAs<rb::PushButton>(QStringLiteral("button"))->_SetProperties(props);
     }
     void AddMenuHandlers() override {
         g_events << QStringLiteral("AddMenuHandlers");
