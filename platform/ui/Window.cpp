@@ -111,7 +111,6 @@ void Window::Build() {
         const int menuHeight = qtMenuBar_ ? qtMenuBar_->sizeHint().height() : 0;
         top_->resize(props_.width, props_.height + menuHeight);
     }
-    built_ = true;
     for (auto& control : controls_) {
         RectControl* c = control.get();
         Dispatch([c] { c->Event_Open(); });
@@ -195,7 +194,6 @@ void Window::Show() {
 
 void Window::ShowModal() {
     if (closed_) return;
-    QPointer<Window> self(this);
     QEventLoop loop;
     connect(this, &Window::closed, &loop, &QEventLoop::quit);
     top_->setWindowModality(Qt::ApplicationModal);

@@ -137,7 +137,6 @@ private:
     std::vector<std::unique_ptr<RectControl>> controls_;
     std::map<QString, std::function<bool()>> menuHandlers_;
     std::optional<double> scaleOverride_;
-    bool built_ = false;
     bool closed_ = false;
 };
 
@@ -162,6 +161,10 @@ W* ImplicitInstance() {
     }
     return w;
 }
+
+// Declares a window's accessor of its control `Name`, typed as `Class`.
+#define RB_CONTROL_ACCESSOR(Class, Name) \
+    Class* Name() const { return ControlAs<Class>(QStringLiteral(#Name)); }
 
 // The window's backing scale factor, as the plugin kit names it.
 inline double BackingScaleFactorMBS(const Window& window) { return window.BackingScaleFactor(); }
