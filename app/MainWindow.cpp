@@ -5,6 +5,7 @@
 #include "app/InfoWindow.h"
 #include "app/Module1.h"
 #include "app/Pictures.h"
+#include "app/Settings.h"
 #include "platform/base/FolderItem.h"
 #include "platform/base/Strings.h"
 #include "platform/base/System.h"
@@ -15,10 +16,14 @@
 #include "platform/os/SystemInformationMBS.h"
 #include "platform/os/VolumeMBS.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "reporting/ForumFenster.h"
 
 using Module1::MLog;
 
-MainWindow* MainWindow::Instance() { return rb::ImplicitInstance<MainWindow>(); }
+MainWindow* MainWindow::Instance() {
+    return rb::ImplicitInstance<MainWindow>();
+}
 
 // ---- events and menu ----
 
@@ -28,7 +33,9 @@ void MainWindow::Event_Open() {
     MLog(QStringLiteral("MainWindow.Open 2"));
 }
 
-void MainWindow::Event_Close() { rb::Quit(0); }
+void MainWindow::Event_Close() {
+    rb::Quit(0);
+}
 
 bool MainWindow::_FileClose_Action() {
     rb::Quit(0);
@@ -38,12 +45,24 @@ bool MainWindow::_FileClose_Action() {
 // ---- buttons and "?" canvases ----
 
 void MainWindow::PushButton1_Action(rb::PushButton&) {}
-void MainWindow::PushButton2_Action(rb::PushButton&) {}
+void MainWindow::PushButton2_Action(rb::PushButton&) {
+    // The key's state now, not when the click began.
+    if (rb::Keyboard::AsyncOptionKey()) {
+        rb::ShowURL(settings::ForumThreadURL());
+        return;
+    }
+    ForumFenster::Instance()->Show();
+    ForumFenster::Instance()->web()->LoadURL(settings::ForumThreadURL());
+}
 void MainWindow::PushButton3_Action(rb::PushButton&) {}
 
-#define KV_HELP_HANDLERS(Name, Show)                                          \
-    bool MainWindow::Name##_MouseDown(rb::Canvas&, int, int) { return true; } \
-    void MainWindow::Name##_MouseUp(rb::Canvas&, int, int) { InfoWindow::Instance()->Show(); }
+#define KV_HELP_HANDLERS(Name, Show)                           \
+    bool MainWindow::Name##_MouseDown(rb::Canvas&, int, int) { \
+        return true;                                           \
+    }                                                          \
+    void MainWindow::Name##_MouseUp(rb::Canvas&, int, int) {   \
+        InfoWindow::Instance()->Show();                        \
+    }
 KV_HELP_HANDLERS(hCPU, ShowCPU)
 KV_HELP_HANDLERS(hRAM, ShowRAM)
 KV_HELP_HANDLERS(hHD, ShowHD)
@@ -74,7 +93,8 @@ void MainWindow::Test() {
 void MainWindow::TestCPU() {
     MLog(QStringLiteral("MainWindow.TestCPU 1"));
     const double clock = rb::SystemInformationMBS::CPUSpeed();
-    iCPU()->SetText(QStringLiteral("Intel ") + rb::Format(clock / 1000000000.0, QStringLiteral("0.0")) +
+    iCPU()->SetText(QStringLiteral("Intel ") +
+                    rb::Format(clock / 1000000000.0, QStringLiteral("0.0")) +
                     QStringLiteral(" GHz"));
     oCPU()->SetImage(clock > 1800000000.0 ? Anzeigebalken_grün() : Anzeigebalken_gelb());
     MLog(QStringLiteral("MainWindow.TestCPU 2"));
@@ -95,7 +115,8 @@ void MainWindow::Test64() {
 bool MainWindow::is64bit() {
     MLog(QStringLiteral("MainWindow.is64bit 1"));
     try {
-        const auto value = rb::SystemControlMBS(rb::SystemControlNameToMIBMBS(QStringLiteral("hw.cpufamily")));
+        const auto value =
+            rb::SystemControlMBS(rb::SystemControlNameToMIBMBS(QStringLiteral("hw.cpufamily")));
         if (!value) return false;
         value->LittleEndian = true;
         const qint32 family = value->Long(0);
@@ -115,7 +136,8 @@ bool MainWindow::is64bit() {
         rb::System::DebugLog(QStringLiteral("Unknown CPU family: ") + rb::Hex(family));
         // Newer and non-Intel processors have no entry above but may well run 64-bit code:
         // ask the processor itself rather than calling every one of them 32-bit.
-        const auto capable = rb::SystemControlMBS(rb::SystemControlNameToMIBMBS(QStringLiteral("hw.optional.x86_64")));
+        const auto capable = rb::SystemControlMBS(
+            rb::SystemControlNameToMIBMBS(QStringLiteral("hw.optional.x86_64")));
         if (!capable) return false;
         capable->LittleEndian = true;
         return capable->Long(0) != 0;
@@ -128,7 +150,8 @@ void MainWindow::TestHD() {
     MLog(QStringLiteral("MainWindow.TestHD 1"));
     const double free =
         static_cast<double>(rb::VolumeFreeSizeKBMBS(rb::Deref(rb::Volume(0)))) / 1000.0 / 1000.0;
-    const double total = static_cast<double>(rb::VolumeSizeKBMBS(rb::Deref(rb::Volume(0)))) / 1000.0 / 1000.0;
+    const double total =
+        static_cast<double>(rb::VolumeSizeKBMBS(rb::Deref(rb::Volume(0)))) / 1000.0 / 1000.0;
     if (free >= 20)
         oHD()->SetImage(Anzeigebalken_grün());
     else if (free >= 10)
@@ -193,7 +216,8 @@ void MainWindow::TestOS() {
     rb::System::Gestalt(QStringLiteral("sys1"), major);
     rb::System::Gestalt(QStringLiteral("sys2"), minor);
     rb::System::Gestalt(QStringLiteral("sys3"), patch);
-    iOS()->SetText(rb::Str(major) + QStringLiteral(".") + rb::Str(minor) + QStringLiteral(".") + rb::Str(patch));
+    iOS()->SetText(rb::Str(major) + QStringLiteral(".") + rb::Str(minor) + QStringLiteral(".") +
+                   rb::Str(patch));
     if (major >= 10 && minor >= 7) {
         oOS()->SetImage(Anzeigebalken_grün());
         return;
@@ -208,8 +232,8 @@ void MainWindow::TestOS() {
 
 void MainWindow::TestAppStore() {
     MLog(QStringLiteral("MainWindow.TestAppStore 1"));
-    const rb::FolderItemPtr app =
-        rb::LaunchServicesFindApplicationForInfoMBS(QString(), QStringLiteral("com.apple.appstore"), QString());
+    const rb::FolderItemPtr app = rb::LaunchServicesFindApplicationForInfoMBS(
+        QString(), QStringLiteral("com.apple.appstore"), QString());
     if (app) {
         iAppStore()->SetText(QStringLiteral("Installiert"));
         oAppStore()->SetImage(Anzeigebalken_grün());
@@ -232,13 +256,14 @@ void MainWindow::TestModell() {
         std::optional<qint32> greenFrom;  // none: never green
     };
     static const Family kFamilies[] = {
-        {"MacBookPro", 3}, {"MacBookAir", 2}, {"iMac", 7},   {"MacBook", 5},
+        {"MacBookPro", 3}, {"MacBookAir", 2}, {"iMac", 7},     {"MacBook", 5},
         {"MacMini", 3},    {"MacPro", 3},     {"RackMac", {}}, {"XServe", 0},
     };
     rb::PicturePtr verdict = Anzeigebalken_gelb();
     for (const Family& f : kFamilies) {
         if (ModelType.compare(QLatin1String(f.type), Qt::CaseInsensitive) == 0) {
-            verdict = f.greenFrom && ModelMajor >= *f.greenFrom ? Anzeigebalken_grün() : Anzeigebalken_rot();
+            verdict = f.greenFrom && ModelMajor >= *f.greenFrom ? Anzeigebalken_grün()
+                                                                : Anzeigebalken_rot();
             break;
         }
     }
@@ -250,7 +275,8 @@ void MainWindow::CheckModell(const QString& model) {
     MLog(QStringLiteral("MainWindow.CheckModell 1"));
     for (qsizetype i = 1; i <= rb::Len(model); ++i) {
         const QString c = rb::Mid(model, i, 1);
-        if (rb::Asc(c) >= rb::Asc(QStringLiteral("0")) && rb::Asc(c) <= rb::Asc(QStringLiteral("9"))) {
+        if (rb::Asc(c) >= rb::Asc(QStringLiteral("0")) &&
+            rb::Asc(c) <= rb::Asc(QStringLiteral("9"))) {
             ModelMajor = rb::ToInt32(rb::Val(rb::Mid(model, i)));
             for (qsizetype j = i + 1; j <= rb::Len(model); ++j) {
                 if (rb::Mid(model, j, 1) == QLatin1String(","))

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QString>
 #include <cstdlib>
 #include <filesystem>
@@ -214,3 +215,21 @@ TEST(BundleImprint, IsSevenBitRtfWithBalancedGroups) {
 }
 
 }  // namespace
+
+// The web engine costs start-up time, so only the module opened with the first web view
+// links it, never the executable.
+TEST(BundleWebEngine, OnlyTheWebViewModuleLinksIt) {
+    const auto linked = [](const std::filesystem::path& file) {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {QString::fromStdString(file.string())});
+        EXPECT_TRUE(ldd.waitForFinished(30000));
+        EXPECT_EQ(ldd.exitCode(), 0) << file;
+        return ldd.readAllStandardOutput();
+    };
+    const QByteArray executable = linked(kBundle / "Contents" / "MacOS" / "Kelvaro");
+    EXPECT_TRUE(executable.contains("libQt6Widgets"))
+        << "ldd answered: " << executable.toStdString();
+    EXPECT_FALSE(executable.contains("WebEngine")) << executable.toStdString();
+    EXPECT_TRUE(
+        linked(kBundle / "Contents" / "PlugIns" / "WebView.so").contains("libQt6WebEngineCore"));
+}

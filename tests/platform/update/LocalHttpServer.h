@@ -2,14 +2,16 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QPointer>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace rb::test {
 
-// A tiny HTTP/1.0-style server on 127.0.0.1 for update checks: one request per connection,
-// answers from a table of paths (404 for the rest).
+// A tiny HTTP/1.0-style server on 127.0.0.1 for update checks and web pages: one request per
+// connection, answers from a table of paths (404 for the rest).
 class LocalHttpServer {
   public:
     struct Response {
@@ -18,6 +20,9 @@ class LocalHttpServer {
         QByteArray location;   // Location header, for redirects
         bool hang = false;     // read the request, never answer
         bool endless = false;  // no length, connection kept open: the body never ends
+        QByteArray contentType = "application/rss+xml";
+        QList<QByteArray> parts;  // when set, the body comes in these parts, `gapMs` apart
+        int gapMs = 0;
 
         static Response Ok(QByteArray body) { return WithStatus(200, std::move(body)); }
         static Response WithStatus(int status, QByteArray body = {}) {
@@ -34,6 +39,17 @@ class LocalHttpServer {
         static Response Endless(QByteArray body) {
             Response r = Ok(std::move(body));
             r.endless = true;
+            return r;
+        }
+        static Response Html(QByteArray body) {
+            Response r = Ok(std::move(body));
+            r.contentType = "text/html; charset=utf-8";
+            return r;
+        }
+        static Response SlowHtml(QList<QByteArray> parts, int gapMs) {
+            Response r = Html(parts.join());
+            r.parts = std::move(parts);
+            r.gapMs = gapMs;
             return r;
         }
         static Response Hang() {
@@ -73,13 +89,28 @@ class LocalHttpServer {
 
     static void Answer(QTcpSocket* socket, const Response& r) {
         if (r.hang) return;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) +
-                          " Status\r\n"
-                          "Content-Type: application/rss+xml\r\nConnection: close\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " Status\r\nContent-Type: " +
+                          r.contentType + "\r\nConnection: close\r\n";
         if (!r.endless) head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
         if (!r.location.isEmpty()) head += "Location: " + r.location + "\r\n";
+        if (!r.parts.isEmpty()) {
+            socket->write(head + "\r\n");
+            WriteParts(socket, r.parts, r.gapMs);
+            return;
+        }
         socket->write(head + "\r\n" + r.body);
         if (!r.endless) socket->disconnectFromHost();
+    }
+
+    static void WriteParts(QPointer<QTcpSocket> socket, QList<QByteArray> parts, int gapMs) {
+        if (!socket) return;
+        if (parts.isEmpty()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(parts.takeFirst());
+        socket->flush();
+        QTimer::singleShot(gapMs, socket, [socket, parts, gapMs] { WriteParts(socket, parts, gapMs); });
     }
 
     QHash<QString, Response> routes_;

@@ -1,0 +1,147 @@
+#include "platform/ui/HTMLViewer.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+#include <QVBoxLayout>
+
+#include "platform/base/FolderItem.h"
+#include "platform/base/RuntimeException.h"
+#include "platform/ui/Dispatch.h"
+#include "platform/ui/Window.h"
+
+namespace rb {
+
+namespace {
+
+WebViewModule*& ModuleForTesting() {
+    static WebViewModule* module = nullptr;
+    return module;
+}
+
+// Holds the engine's view; cuts it off from its host before Qt deletes the view, so a load
+// that ends while the window is torn down reaches no handler.
+class ViewerWidget : public QWidget {
+  public:
+    ViewerWidget() {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    ~ViewerWidget() override {
+        if (view != nullptr) view->Detach();
+    }
+    WebView* view = nullptr;
+};
+
+}  // namespace
+
+QString WebViewModulePath() {
+    const QFileInfo exe(ExecutablePath());
+    return QDir::cleanPath(exe.absolutePath() + QStringLiteral("/../PlugIns/WebView.so"));
+}
+
+void SetWebViewModuleForTesting(WebViewModule* module) {
+    ModuleForTesting() = module;
+}
+
+WebViewModule& OpenWebViewModule() {
+    if (ModuleForTesting() != nullptr) return *ModuleForTesting();
+    static WebViewModule* module = nullptr;
+    if (module != nullptr) return *module;
+    // The engine reads this when it starts, which is when the first view is made.
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QPluginLoader loader(WebViewModulePath());
+    module = qobject_cast<WebViewModule*>(loader.instance());
+    if (module == nullptr)
+        throw UnsupportedOperationException(
+            QStringLiteral("The web view module cannot be opened: ") + loader.errorString());
+    return *module;
+}
+
+HTMLViewer::HTMLViewer() {
+    auto* widget = new ViewerWidget;
+    widget_ = widget;
+    Attach(widget);
+    try {
+        view_ = OpenWebViewModule().NewView(*this, widget);
+    } catch (...) {
+        delete widget;
+        throw;
+    }
+    widget->view = view_.get();
+    widget->layout()->addWidget(view_->Widget());
+}
+
+HTMLViewer::~HTMLViewer() {
+    if (auto* widget = static_cast<ViewerWidget*>(widget_.data())) widget->view = nullptr;
+    view_.reset();
+    delete widget_.data();
+}
+
+QWidget* HTMLViewer::Widget() const {
+    return widget_;
+}
+
+void HTMLViewer::LoadURL(const QString& url) {
+    view_->Load(url);
+}
+
+void HTMLViewer::EditClear() {
+    view_->Edit(WebEdit::Clear);
+}
+void HTMLViewer::EditCopy() {
+    view_->Edit(WebEdit::Copy);
+}
+void HTMLViewer::EditCut() {
+    view_->Edit(WebEdit::Cut);
+}
+void HTMLViewer::EditPaste() {
+    view_->Edit(WebEdit::Paste);
+}
+void HTMLViewer::EditSelectAll() {
+    view_->Edit(WebEdit::SelectAll);
+}
+
+bool HTMLViewer::Live() const {
+    return Window() == nullptr || !Window()->Closed();
+}
+
+void HTMLViewer::PageLoadStarted(const QString& url) {
+    if (Live()) Dispatch([&] { Event_DocumentBegin(url); });
+}
+
+void HTMLViewer::PageProgress(const QString& url, int percent) {
+    if (Live()) Dispatch([&] { Event_DocumentProgressChanged(url, percent); });
+}
+
+void HTMLViewer::PageLoaded(const QString& url, bool secure) {
+    if (Live()) Dispatch([&] { Event_SecurityChanged(secure); });
+    if (Live()) Dispatch([&] { Event_DocumentComplete(url); });
+}
+
+void HTMLViewer::PageFailed(int code, const QString& message) {
+    if (Live()) Dispatch([&] { Event_Error(code, message); });
+}
+
+void HTMLViewer::PageStatus(const QString& text) {
+    if (Live()) Dispatch([&] { Event_StatusChanged(text); });
+}
+
+void HTMLViewer::PageTitle(const QString& title) {
+    if (Live()) Dispatch([&] { Event_TitleChanged(title); });
+}
+
+WebView* HTMLViewer::PageNewWindow() {
+    if (!Live()) return nullptr;
+    HTMLViewer* viewer = DispatchResult<HTMLViewer*>([&] { return Event_NewWindow(); }, nullptr);
+    return viewer != nullptr ? viewer->view_.get() : nullptr;
+}
+
+bool HTMLViewer::PageNavigation(const QString& url) {
+    if (!Live()) return false;
+    return DispatchResult<bool>([&] { return Event_CancelLoad(url); }, false);
+}
+
+}  // namespace rb

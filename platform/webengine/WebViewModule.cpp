@@ -1,0 +1,135 @@
+// The web view module on Qt WebEngine: pages report their loads, status, titles, new windows
+// and navigation requests to the host control.
+#include <QObject>
+#include <QPointer>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "platform/ui/WebView.h"
+
+namespace {
+
+class EngineView;
+
+class Page : public QWebEnginePage {
+  public:
+    Page(EngineView* owner, QObject* parent) : QWebEnginePage(parent), owner_(owner) {}
+
+  protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+  private:
+    EngineView* owner_;
+};
+
+class EngineView final : public rb::WebView {
+  public:
+    EngineView(rb::WebViewHost& host, QWidget* parent)
+        : host_(&host), view_(new QWebEngineView(parent)) {
+        page_ = new Page(this, view_);
+        view_->setPage(page_);
+        QObject::connect(page_, &QWebEnginePage::loadingChanged, page_,
+                         [this](const QWebEngineLoadingInfo& info) {
+                             if (!host_) return;
+                             switch (info.status()) {
+                                 case QWebEngineLoadingInfo::LoadStartedStatus:
+                                     loading_ = info.url().toString();
+                                     host_->PageLoadStarted(loading_);
+                                     break;
+                                 case QWebEngineLoadingInfo::LoadSucceededStatus:
+                                     // A certificate error fails the load unless accepted, and
+                                     // nothing accepts one.
+                                     host_->PageLoaded(
+                                         info.url().toString(),
+                                         info.url().scheme() == QLatin1String("https"));
+                                     break;
+                                 case QWebEngineLoadingInfo::LoadFailedStatus:
+                                     host_->PageFailed(info.errorCode(), info.errorString());
+                                     break;
+                                 case QWebEngineLoadingInfo::LoadStoppedStatus:
+                                     break;
+                             }
+                         });
+        QObject::connect(page_, &QWebEnginePage::loadProgress, page_, [this](int percent) {
+            if (host_) host_->PageProgress(loading_, percent);
+        });
+        QObject::connect(page_, &QWebEnginePage::linkHovered, page_, [this](const QString& url) {
+            if (host_) host_->PageStatus(url);
+        });
+        QObject::connect(page_, &QWebEnginePage::titleChanged, page_, [this](const QString& title) {
+            if (host_) host_->PageTitle(title);
+        });
+    }
+
+    ~EngineView() override {
+        Detach();
+        delete view_.data();
+    }
+
+    QWidget* Widget() const override { return view_; }
+    void Load(const QString& url) override {
+        if (page_) page_->load(QUrl(url));
+    }
+
+    void Edit(rb::WebEdit action) override {
+        if (!page_) return;
+        switch (action) {
+            case rb::WebEdit::Clear:
+                // The engine has no action of its own for deleting the selection.
+                page_->runJavaScript(QStringLiteral("document.execCommand('delete')"));
+                break;
+            case rb::WebEdit::Copy:
+                page_->triggerAction(QWebEnginePage::Copy);
+                break;
+            case rb::WebEdit::Cut:
+                page_->triggerAction(QWebEnginePage::Cut);
+                break;
+            case rb::WebEdit::Paste:
+                page_->triggerAction(QWebEnginePage::Paste);
+                break;
+            case rb::WebEdit::SelectAll:
+                page_->triggerAction(QWebEnginePage::SelectAll);
+                break;
+        }
+    }
+
+    void Detach() override { host_ = nullptr; }
+
+    rb::WebViewHost* Host() const { return host_; }
+    QWebEnginePage* EnginePage() const { return page_; }
+
+  private:
+    rb::WebViewHost* host_;
+    QPointer<QWebEngineView> view_;
+    QPointer<Page> page_;
+    QString loading_;
+};
+
+bool Page::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
+    rb::WebViewHost* host = owner_->Host();
+    return host == nullptr || !host->PageNavigation(url.toString());
+}
+
+QWebEnginePage* Page::createWindow(WebWindowType) {
+    rb::WebViewHost* host = owner_->Host();
+    if (host == nullptr) return nullptr;
+    auto* view = dynamic_cast<EngineView*>(host->PageNewWindow());
+    return view ? view->EnginePage() : nullptr;
+}
+
+class Module final : public QObject, public rb::WebViewModule {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID RB_WEBVIEW_MODULE_IID)
+    Q_INTERFACES(rb::WebViewModule)
+
+  public:
+    std::unique_ptr<rb::WebView> NewView(rb::WebViewHost& host, QWidget* parent) override {
+        return std::make_unique<EngineView>(host, parent);
+    }
+};
+
+}  // namespace
+
+#include "WebViewModule.moc"
