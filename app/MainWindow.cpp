@@ -56,23 +56,61 @@ void MainWindow::PushButton2_Action(rb::PushButton&) {
 }
 void MainWindow::PushButton3_Action(rb::PushButton&) {}
 
-#define KV_HELP_HANDLERS(Name, Show)                           \
-    bool MainWindow::Name##_MouseDown(rb::Canvas&, int, int) { \
-        return true;                                           \
-    }                                                          \
-    void MainWindow::Name##_MouseUp(rb::Canvas&, int, int) {   \
-        InfoWindow::Instance()->Show();                        \
-    }
-KV_HELP_HANDLERS(hCPU, ShowCPU)
-KV_HELP_HANDLERS(hRAM, ShowRAM)
-KV_HELP_HANDLERS(hHD, ShowHD)
-KV_HELP_HANDLERS(hVRAM, ShowVRAM)
-KV_HELP_HANDLERS(hOpenCL, ShowOpenCL)
-KV_HELP_HANDLERS(h64, Show64)
-KV_HELP_HANDLERS(hOS, ShowOS)
-KV_HELP_HANDLERS(hAppStore, ShowAppStore)
-KV_HELP_HANDLERS(hModell, ShowModell)
-#undef KV_HELP_HANDLERS
+// A press only claims the click; the page opens when the button is released.
+bool MainWindow::hCPU_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hCPU_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowCPU();
+}
+bool MainWindow::hRAM_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hRAM_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowRAM();
+}
+bool MainWindow::hHD_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hHD_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowHD();
+}
+bool MainWindow::hVRAM_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hVRAM_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowVRAM();
+}
+bool MainWindow::hOpenCL_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hOpenCL_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowOpenCL();
+}
+bool MainWindow::h64_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::h64_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->Show64();
+}
+bool MainWindow::hOS_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hOS_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowOS();
+}
+bool MainWindow::hAppStore_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hAppStore_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowAppStore();
+}
+bool MainWindow::hModell_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hModell_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowModell();
+}
 
 // ---- the readiness tests ----
 

@@ -61,27 +61,21 @@ WebViewModule& OpenWebViewModule() {
 }
 
 HTMLViewer::HTMLViewer() {
-    auto* widget = new ViewerWidget;
-    widget_ = widget;
-    Attach(widget);
-    try {
-        view_ = OpenWebViewModule().NewView(*this, widget);
-    } catch (...) {
-        delete widget;
-        throw;
-    }
-    widget->view = view_.get();
-    widget->layout()->addWidget(view_->Widget());
+    auto* frame = new ViewerWidget;
+    frame_ = frame;
+    Attach(frame);  // from here on the control deletes it, also when the module fails
+    view_ = OpenWebViewModule().NewView(*this, frame);
+    frame->view = view_.get();
+    frame->layout()->addWidget(view_->Widget());
 }
 
 HTMLViewer::~HTMLViewer() {
-    if (auto* widget = static_cast<ViewerWidget*>(widget_.data())) widget->view = nullptr;
+    if (auto* frame = static_cast<ViewerWidget*>(frame_.data())) frame->view = nullptr;
     view_.reset();
-    delete widget_.data();
 }
 
 QWidget* HTMLViewer::Widget() const {
-    return widget_;
+    return frame_;
 }
 
 void HTMLViewer::LoadURL(const QString& url) {

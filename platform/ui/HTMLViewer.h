@@ -84,7 +84,7 @@ class HTMLViewer : public RectControl, private WebViewHost {
     WebView* PageNewWindow() override;
     bool PageNavigation(const QString& url) override;
 
-    QPointer<QWidget> widget_;
+    QPointer<QWidget> frame_;
     std::unique_ptr<WebView> view_;
 };
 
