@@ -65,12 +65,7 @@ QString Application::LongVersion() const {
 void RuntimeInit(int& argc, char** argv) {
     g_exitCode = 0;
     g_quitting = false;
-    if (QCoreApplication::instance() == nullptr) {
-        // The web engine, opened later from a module, shares its GL context with the widgets;
-        // Qt takes this only before the application object exists.
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        g_qapp = std::make_unique<QApplication>(argc, argv);
-    }
+    if (QCoreApplication::instance() == nullptr) g_qapp = std::make_unique<QApplication>(argc, argv);
     // Windows end when closed; the program decides itself when to quit.
     QApplication::setQuitOnLastWindowClosed(false);
 }

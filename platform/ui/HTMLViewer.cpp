@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
@@ -52,6 +53,10 @@ WebViewModule& OpenWebViewModule() {
     if (module != nullptr) return *module;
     // The engine reads this when it starts, which is when the first view is made.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine shares its GL context with the application's windows. Set when the
+    // application object is made, this costs every start a GL context; the module makes the
+    // shared context itself when it opens, before its first view.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QPluginLoader loader(WebViewModulePath());
     module = qobject_cast<WebViewModule*>(loader.instance());
     if (module == nullptr)

@@ -1,12 +1,18 @@
 // The web view module on Qt WebEngine: pages report their loads, status, titles, new windows
 // and navigation requests to the host control.
+#include <QCoreApplication>
 #include <QObject>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "platform/ui/WebView.h"
+
+// Qt's global shared GL context (exported by QtGui, declared only in its private headers).
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
@@ -125,6 +131,16 @@ class Module final : public QObject, public rb::WebViewModule {
     Q_INTERFACES(rb::WebViewModule)
 
   public:
+    // The engine renders through a context shared with the windows': made here, as Qt would
+    // have made it at start-up had Qt::AA_ShareOpenGLContexts been set then. Without GL (the
+    // offscreen platform) it stays invalid and the engine draws without it.
+    Module() {
+        if (qt_gl_global_share_context() != nullptr) return;
+        auto* context = new QOpenGLContext(qApp);
+        context->create();
+        qt_gl_set_global_share_context(context);
+    }
+
     std::unique_ptr<rb::WebView> NewView(rb::WebViewHost& host, QWidget* parent) override {
         return std::make_unique<EngineView>(host, parent);
     }

@@ -87,9 +87,12 @@ class ForumWebTest : public ::testing::Test {
 TEST_F(ForumWebTest, EngineIsOpenedOnlyWithTheFirstWindow) {
     if (Mapped("libQt6WebEngineCore")) GTEST_SKIP() << "an earlier test opened the engine";
     EXPECT_FALSE(Mapped("libQt6WebEngineCore"));
+    // Sharing GL contexts costs a context at start; it is switched on with the engine.
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
     ForumFenster* w = ForumFenster::Instance();
     EXPECT_TRUE(w->Visible());
     EXPECT_TRUE(Mapped("libQt6WebEngineCore"));
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
     // The engine refuses to start as root with its sandbox on.
     if (geteuid() == 0) {
         EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), "1");
