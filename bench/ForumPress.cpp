@@ -12,10 +12,8 @@
 #include <map>
 
 #include "app/MainWindow.h"
-#include "platform/base/FolderItem.h"
-#include "platform/base/System.h"
+#include "mock/FakeServices.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Dialogs.h"
 #include "reporting/ForumFenster.h"
 
 namespace {
@@ -54,12 +52,11 @@ bool WaitForPaint(const PaintWatch& watch, const QWidget* top) {
 
 int main(int argc, char** argv) {
     rb::RuntimeInit(argc, argv);
-    rb::SetExecutablePathForTesting(QStringLiteral(KELVARO_BUNDLE_DIR "/Contents/MacOS/Kelvaro"));
-    rb::System::SetLogSink([](const QString&) {});
-    // The thread's host does not resolve here: the load fails, and its message box is not shown.
-    rb::SetDesktopHooks({.msgBox = [](const QString&) {},
-                         .showUrl = [](const QString&) {},
-                         .optionKey = [] { return false; }});
+    // The real machine and engine; the log is kept, and the thread's host does not resolve
+    // here: the load fails, and its message box is only recorded.
+    FakeServices fakes;
+    fakes.services.systemInfo = nullptr;
+    fakes.services.executablePath = QStringLiteral(KELVARO_BUNDLE_DIR "/Contents/MacOS/Kelvaro");
     PaintWatch watch;
     qApp->installEventFilter(&watch);
 

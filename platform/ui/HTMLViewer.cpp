@@ -10,17 +10,13 @@
 
 #include "platform/base/FolderItem.h"
 #include "platform/base/RuntimeException.h"
+#include "platform/base/Services.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/Window.h"
 
 namespace rb {
 
 namespace {
-
-WebViewModule*& ModuleForTesting() {
-    static WebViewModule* module = nullptr;
-    return module;
-}
 
 // Holds the engine's view; cuts it off from its host before Qt deletes the view, so a load
 // that ends while the window is torn down reaches no handler.
@@ -38,38 +34,39 @@ class ViewerWidget : public QWidget {
 
 }  // namespace
 
-QString WebViewModulePath() {
+QString BundleWebViewModule::Path() {
     const QFileInfo exe(ExecutablePath());
     return QDir::cleanPath(exe.absolutePath() + QStringLiteral("/../PlugIns/WebView.so"));
 }
 
-void SetWebViewModuleForTesting(WebViewModule* module) {
-    ModuleForTesting() = module;
+std::unique_ptr<WebView> BundleWebViewModule::NewView(WebViewHost& host, QWidget* parent) {
+    // Opened once per process; Qt keeps a loaded plug-in until the end.
+    static WebViewModule* module = nullptr;
+    if (module == nullptr) {
+        // The engine reads this when it starts, which is when the first view is made.
+        if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        // The engine shares its GL context with the application's windows. Set when the
+        // application object is made, this costs every start a GL context; the module makes
+        // the shared context itself when it opens, before its first view.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        QPluginLoader loader(Path());
+        module = qobject_cast<WebViewModule*>(loader.instance());
+        if (module == nullptr)
+            throw UnsupportedOperationException(
+                QStringLiteral("The web view module cannot be opened: ") + loader.errorString());
+    }
+    return module->NewView(host, parent);
 }
 
-WebViewModule& OpenWebViewModule() {
-    if (ModuleForTesting() != nullptr) return *ModuleForTesting();
-    static WebViewModule* module = nullptr;
-    if (module != nullptr) return *module;
-    // The engine reads this when it starts, which is when the first view is made.
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The engine shares its GL context with the application's windows. Set when the
-    // application object is made, this costs every start a GL context; the module makes the
-    // shared context itself when it opens, before its first view.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QPluginLoader loader(WebViewModulePath());
-    module = qobject_cast<WebViewModule*>(loader.instance());
-    if (module == nullptr)
-        throw UnsupportedOperationException(
-            QStringLiteral("The web view module cannot be opened: ") + loader.errorString());
-    return *module;
+WebViewModule& CurrentWebViewModule() {
+    return ServiceOr<BundleWebViewModule>(&Services::webViews);
 }
 
 HTMLViewer::HTMLViewer() {
     auto* frame = new ViewerWidget;
     frame_ = frame;
     Attach(frame);  // from here on the control deletes it, also when the module fails
-    view_ = OpenWebViewModule().NewView(*this, frame);
+    view_ = CurrentWebViewModule().NewView(*this, frame);
     frame->view = view_.get();
     frame->layout()->addWidget(view_->Widget());
 }

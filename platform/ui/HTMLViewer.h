@@ -88,13 +88,18 @@ class HTMLViewer : public RectControl, private WebViewHost {
     std::unique_ptr<WebView> view_;
 };
 
-// The web view module, opened on first use. Running as root, the engine's sandbox is turned
-// off first (it refuses to start as root otherwise); other users keep it. Raises
-// UnsupportedOperationException when the module cannot be opened.
-WebViewModule& OpenWebViewModule();
-// Where the module is looked for: Contents/PlugIns beside the executable's folder.
-QString WebViewModulePath();
-// Tests: while set, viewers are made by `module` instead of the bundle's one.
-void SetWebViewModuleForTesting(WebViewModule* module);
+// The web view module in use: the installed one, else the bundle's (see BundleWebViewModule).
+WebViewModule& CurrentWebViewModule();
+
+// The module in the bundle's Contents/PlugIns, opened when its first view is made. Running as
+// root, the engine's sandbox is turned off first (it refuses to start as root otherwise);
+// other users keep it. Making a view raises UnsupportedOperationException when the module
+// cannot be opened.
+class BundleWebViewModule final : public WebViewModule {
+  public:
+    std::unique_ptr<WebView> NewView(WebViewHost& host, QWidget* parent) override;
+    // Where the module is looked for: Contents/PlugIns beside the executable's folder.
+    static QString Path();
+};
 
 }  // namespace rb

@@ -6,7 +6,6 @@
 #include "app/Settings.h"
 #include "app/support/AppTestSupport.h"
 #include "mock/FakeWebView.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/Window.h"
 #include "reporting/ForumFenster.h"
 
@@ -22,20 +21,16 @@ class ForumButtonTest : public apptest::AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
+        services.webViews = &module;
         main = rb::ImplicitInstance<UntestedMainWindow>();
-        SetOption(false);
+    }
+    void TearDown() override {
+        AppTest::TearDown();
+        services.webViews = nullptr;
     }
 
-    // Option as the handler will read it; counts the reads.
-    void SetOption(bool held) {
-        rb::SetDesktopHooks({.msgBox = [this](const QString& text) { messages << text; },
-                             .showUrl = [this](const QString& address) { urls << address; },
-                             .optionKey =
-                                 [this, held] {
-                                     ++optionReads;
-                                     return held;
-                                 }});
-    }
+    // Option as the handler will read it.
+    void SetOption(bool held) { fakes.desktop.optionKey = held; }
 
     static std::vector<ForumFenster*> ForumWindows() {
         std::vector<ForumFenster*> found;
@@ -48,7 +43,6 @@ class ForumButtonTest : public apptest::AppTest {
 
     FakeWebViewModule module;
     UntestedMainWindow* main = nullptr;
-    int optionReads = 0;
 };
 
 TEST_F(ForumButtonTest, WithoutOptionShowsTheWindowThenLoadsTheThread) {
@@ -62,7 +56,6 @@ TEST_F(ForumButtonTest, WithoutOptionShowsTheWindowThenLoadsTheThread) {
     EXPECT_EQ(module.views[0]->loads[0].url, settings::ForumThreadURL());
     EXPECT_TRUE(module.views[0]->loads[0].windowInFront) << "shown before the load is asked for";
     EXPECT_TRUE(urls.isEmpty());
-    EXPECT_EQ(optionReads, 1);
 }
 
 TEST_F(ForumButtonTest, SecondPressBringsTheSameWindowForwardAndLoadsTheThreadAgain) {

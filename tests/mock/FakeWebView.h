@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/HTMLViewer.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
@@ -41,14 +40,9 @@ class FakeWebView : public rb::WebView {
     std::vector<rb::WebEdit> edits;
 };
 
-// Makes FakeWebViews; installed as the viewers' module while alive.
+// Makes FakeWebViews; a test installs it as services.webViews.
 class FakeWebViewModule : public rb::WebViewModule {
   public:
-    FakeWebViewModule() { rb::SetWebViewModuleForTesting(this); }
-    ~FakeWebViewModule() override { rb::SetWebViewModuleForTesting(nullptr); }
-    FakeWebViewModule(const FakeWebViewModule&) = delete;
-    FakeWebViewModule& operator=(const FakeWebViewModule&) = delete;
-
     std::unique_ptr<rb::WebView> NewView(rb::WebViewHost& host, QWidget* parent) override {
         auto view = std::make_unique<FakeWebView>(host, parent);
         views.push_back(view.get());

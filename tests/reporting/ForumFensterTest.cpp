@@ -7,6 +7,7 @@
 #include <QTest>
 #include <algorithm>
 
+#include "mock/FakeServices.h"
 #include "mock/FakeWebView.h"
 #include "platform/base/FolderItem.h"
 #include "platform/base/System.h"
@@ -27,18 +28,8 @@ std::vector<ForumFenster*> ForumWindows() {
 
 class ForumFensterTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        rb::System::SetLogSink([this](const QString& line) { log << line; });
-        rb::SetDesktopHooks(
-            {.msgBox = [this](const QString& text) { messages << text; },
-             .showUrl = [](const QString& url) { ADD_FAILURE() << url.toStdString(); },
-             .optionKey = [] { return false; }});
-    }
-    void TearDown() override {
-        rb::ReleaseWindows();
-        rb::SetDesktopHooks({});
-        rb::System::SetLogSink({});
-    }
+    void SetUp() override { fakes.services.webViews = &module; }
+    void TearDown() override { rb::ReleaseWindows(); }
 
     // The page events of the view made for `window`.
     rb::WebViewHost& Page(ForumFenster* window) {
@@ -48,8 +39,9 @@ class ForumFensterTest : public ::testing::Test {
     }
 
     FakeWebViewModule module;
-    QStringList log;
-    QStringList messages;
+    FakeServices fakes;
+    QStringList& log = fakes.log.lines;
+    QStringList& messages = fakes.desktop.messages;
 };
 
 TEST_F(ForumFensterTest, LayoutHasTheFourControlsAndTheIntroText) {
@@ -218,11 +210,11 @@ namespace {
 
 // Without the engine module nothing is left half made: the error goes to the caller.
 TEST(ForumFensterWithoutModule, RaisesAndLeavesNoWindow) {
-    rb::SetExecutablePathForTesting(u"/nonexistent-kelvaro/Contents/MacOS/Kelvaro"_s);
+    FakeServices fakes;
+    fakes.services.executablePath = u"/nonexistent-kelvaro/Contents/MacOS/Kelvaro"_s;
     EXPECT_THROW(ForumFenster::Instance(), rb::UnsupportedOperationException);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(ForumWindows().empty());
-    rb::SetExecutablePathForTesting(QString());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <QTcpServer>
 #include <QTest>
 
-#include "platform/base/FolderItem.h"
+#include "mock/FakeServices.h"
 #include "platform/base/System.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -48,24 +48,14 @@ QByteArray Page(const char* title, const char* body) {
 
 class ForumWebTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        rb::SetExecutablePathForTesting(
-            QStringLiteral(KELVARO_TEST_BUNDLE_DIR "/Contents/MacOS/Kelvaro"));
-    }
-    static void TearDownTestSuite() { rb::SetExecutablePathForTesting(QString()); }
-
     void SetUp() override {
-        rb::System::SetLogSink([this](const QString& line) { log << line; });
-        rb::SetDesktopHooks(
-            {.msgBox = [this](const QString& text) { messages << text; },
-             .showUrl = [](const QString& url) { ADD_FAILURE() << url.toStdString(); },
-             .optionKey = [] { return false; }});
+        fakes.services.executablePath =
+            QStringLiteral(KELVARO_TEST_BUNDLE_DIR "/Contents/MacOS/Kelvaro");
         ASSERT_TRUE(server.IsListening());
     }
     void TearDown() override {
         rb::ReleaseWindows();
-        rb::SetDesktopHooks({});
-        rb::System::SetLogSink({});
+        EXPECT_TRUE(fakes.desktop.urls.isEmpty());
     }
 
     QString Url(const QString& path) const { return server.Base() + path; }
@@ -79,8 +69,9 @@ class ForumWebTest : public ::testing::Test {
     }
 
     LocalHttpServer server;
-    QStringList log;
-    QStringList messages;
+    FakeServices fakes;  // the real web engine: services.webViews stays empty
+    QStringList& log = fakes.log.lines;
+    QStringList& messages = fakes.desktop.messages;
 };
 
 // First in this file, so nothing has opened the engine yet when it runs alone or in order.
