@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-webengine-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
+    qt6-base-dev qt6-webengine-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev libxcb1-dev
     libplist-dev ocl-icd-opencl-dev opencl-headers libmagic-dev
     libgtest-dev libgmock-dev
     xvfb xauth xdotool imagemagick fonts-dejavu-core
