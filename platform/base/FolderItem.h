@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace rb {
 
@@ -13,20 +14,20 @@ using FolderItemPtr = std::shared_ptr<FolderItem>;
 
 // A reading stream over a text file.
 class TextInputStream {
-public:
+  public:
     explicit TextInputStream(std::unique_ptr<QFile> file) : file_(std::move(file)) {}
     // The rest of the file, bytes unchanged (no encoding conversion).
     QByteArray ReadAll();
     void Close();
 
-private:
+  private:
     std::unique_ptr<QFile> file_;
 };
 
 // A file or folder by path; it need not exist. Navigation that cannot give an item
 // returns nullptr, which callers treat as nil.
 class FolderItem {
-public:
+  public:
     explicit FolderItem(QString path);
 
     static FolderItemPtr Make(const QString& path) { return std::make_shared<FolderItem>(path); }
@@ -42,14 +43,19 @@ public:
     // The enclosing folder; nullptr at the file system's root.
     FolderItemPtr Parent() const;
 
-    // nullptr when the file cannot be opened for reading.
+    // nullptr when the item is no regular file or cannot be opened for reading.
     std::unique_ptr<TextInputStream> OpenAsTextFile() const;
     // nullptr when the file is missing or not a readable picture.
     std::shared_ptr<Picture> OpenAsPicture() const;
 
-private:
+  private:
     QString path_;
 };
+
+// The bytes of the regular file at `path` (links followed), when it holds at most `maxBytes`.
+// nullopt when it is missing, unreadable, larger, or no regular file (folder, FIFO, device,
+// socket). Never blocks on opening and never opens anything but a regular file.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes);
 
 // The mounted volume at `index`; 0 is the boot volume (the Mac's root folder).
 FolderItemPtr Volume(int index);
