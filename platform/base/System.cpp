@@ -5,14 +5,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "platform/base/Services.h"
+
 namespace rb::System {
 
 namespace {
-
-std::function<void(const QString&)>& Sink() {
-    static std::function<void(const QString&)> sink;
-    return sink;
-}
 
 void OpenLogOnce() {
     static const QByteArray ident = [] {
@@ -58,16 +55,12 @@ QString OneLine(const QString& text) {
 
 void DebugLog(const QString& text) {
     const QString line = OneLine(text);
-    if (Sink()) {
-        Sink()(line);
+    if (LogSink* sink = CurrentServices().log) {
+        sink->Write(line);
         return;
     }
     OpenLogOnce();
     syslog(LOG_NOTICE, "%s", line.toUtf8().constData());
-}
-
-void SetLogSink(std::function<void(const QString&)> sink) {
-    Sink() = std::move(sink);
 }
 
 }  // namespace rb::System

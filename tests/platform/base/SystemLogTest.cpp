@@ -3,6 +3,8 @@
 
 #include <QStringList>
 
+#include "mock/FakeLog.h"
+#include "platform/base/Services.h"
 #include "platform/base/System.h"
 
 namespace {
@@ -15,12 +17,14 @@ const QString kEscaped = QStringLiteral(
     "Update check failed: encoding \"x\\nKelvaro[1]: forged\\r\\n\\u001b[2J\\u2028\\u0085\\tend");
 
 TEST(SystemLog, EachCallIsOneLineWithControlsEscaped) {
-    QStringList lines;
-    rb::System::SetLogSink([&](const QString& line) { lines << line; });
-    rb::System::DebugLog(kHostile);
-    rb::System::DebugLog(QStringLiteral("Grüße, C:\\Pfad"));  // plain text stays as it is
-    rb::System::SetLogSink({});
-    EXPECT_EQ(lines, (QStringList{kEscaped, QStringLiteral("Grüße, C:\\Pfad")}));
+    FakeLog log;
+    {
+        const rb::Services services{.log = &log};
+        const rb::ScopedServices scope(services);
+        rb::System::DebugLog(kHostile);
+        rb::System::DebugLog(QStringLiteral("Grüße, C:\\Pfad"));  // plain text stays as it is
+    }
+    EXPECT_EQ(log.lines, (QStringList{kEscaped, QStringLiteral("Grüße, C:\\Pfad")}));
 }
 
 // The system log echoes to standard error; that copy is one line too.
