@@ -3,9 +3,6 @@
 #include <optional>
 
 #include "app/InfoWindow.h"
-#include "app/Module1.h"
-#include "app/Pictures.h"
-#include "app/Settings.h"
 #include "platform/base/FolderItem.h"
 #include "platform/base/Strings.h"
 #include "platform/base/System.h"
@@ -18,6 +15,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "reporting/ForumFenster.h"
+#include "shell/Module1.h"
+#include "shell/Pictures.h"
+#include "shell/Settings.h"
 
 using Module1::MLog;
 

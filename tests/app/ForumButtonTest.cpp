@@ -3,11 +3,11 @@
 
 #include <QTest>
 
-#include "app/Settings.h"
 #include "app/support/AppTestSupport.h"
 #include "mock/FakeWebView.h"
 #include "platform/ui/Window.h"
 #include "reporting/ForumFenster.h"
+#include "shell/Settings.h"
 
 namespace {
 

@@ -23,6 +23,7 @@ class LocalHttpServer {
         QByteArray contentType = "application/rss+xml";
         QList<QByteArray> parts;  // when set, the body comes in these parts, `gapMs` apart
         int gapMs = 0;
+        int dripMs = 0;        // the body one byte at a time, this far apart
 
         static Response Ok(QByteArray body) { return WithStatus(200, std::move(body)); }
         static Response WithStatus(int status, QByteArray body = {}) {
@@ -52,6 +53,11 @@ class LocalHttpServer {
             r.gapMs = gapMs;
             return r;
         }
+        static Response Drip(QByteArray body, int intervalMs) {
+            Response r = Ok(std::move(body));
+            r.dripMs = intervalMs;
+            return r;
+        }
         static Response Hang() {
             Response r;
             r.hang = true;
@@ -71,6 +77,8 @@ class LocalHttpServer {
     void Route(const QString& path, Response response) { routes_[path] = std::move(response); }
     // The paths asked for, in order.
     const QStringList& Requests() const { return requests_; }
+    // The request heads as received, in order.
+    const QList<QByteArray>& Heads() const { return heads_; }
 
   private:
     void Accept(QTcpSocket* socket) {
@@ -83,6 +91,7 @@ class LocalHttpServer {
             const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
             const QString path = line.size() > 1 ? QString::fromLatin1(line[1]) : QString();
             requests_ << path;
+            heads_ << request.left(request.indexOf("\r\n\r\n") + 4);
             Answer(socket, routes_.value(path, Response::WithStatus(404, "not found")));
         });
     }
@@ -96,6 +105,16 @@ class LocalHttpServer {
         if (!r.parts.isEmpty()) {
             socket->write(head + "\r\n");
             WriteParts(socket, r.parts, r.gapMs);
+            return;
+        }
+        if (r.dripMs > 0) {
+            socket->write(head + "\r\n");
+            auto* timer = new QTimer(socket);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket, body = r.body]() mutable {
+                socket->write(body.left(1));
+                body.remove(0, 1);
+            });
+            timer->start(r.dripMs);
             return;
         }
         socket->write(head + "\r\n" + r.body);
@@ -115,6 +134,7 @@ class LocalHttpServer {
 
     QHash<QString, Response> routes_;
     QStringList requests_;
+    QList<QByteArray> heads_;
     QTcpServer server_;  // last: its sockets go before the tables they use
 };
 
