@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 
+#include "app/App.h"
 #include "app/MainWindow.h"
 #include "mock/FakeServices.h"
 #include "platform/ui/Application.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     FakeServices fakes;
     fakes.services.systemInfo = nullptr;
     fakes.services.executablePath = QStringLiteral(KELVARO_BUNDLE_DIR "/Contents/MacOS/Kelvaro");
+    App app;  // the application object makes the menu bar the windows show
+    rb::RuntimeRegisterAppObject(&app);
     PaintWatch watch;
     qApp->installEventFilter(&watch);
 
@@ -76,5 +79,6 @@ int main(int argc, char** argv) {
     }
     qApp->removeEventFilter(&watch);
     rb::ReleaseWindows();
+    rb::RuntimeRegisterAppObject(nullptr);
     return rb::RuntimeExit();
 }
