@@ -37,27 +37,7 @@ class EngineView final : public rb::WebView {
         page_ = new Page(this, view_);
         view_->setPage(page_);
         QObject::connect(page_, &QWebEnginePage::loadingChanged, page_,
-                         [this](const QWebEngineLoadingInfo& info) {
-                             if (!host_) return;
-                             switch (info.status()) {
-                                 case QWebEngineLoadingInfo::LoadStartedStatus:
-                                     loading_ = info.url().toString();
-                                     host_->PageLoadStarted(loading_);
-                                     break;
-                                 case QWebEngineLoadingInfo::LoadSucceededStatus:
-                                     // A certificate error fails the load unless accepted, and
-                                     // nothing accepts one.
-                                     host_->PageLoaded(
-                                         info.url().toString(),
-                                         info.url().scheme() == QLatin1String("https"));
-                                     break;
-                                 case QWebEngineLoadingInfo::LoadFailedStatus:
-                                     host_->PageFailed(info.errorCode(), info.errorString());
-                                     break;
-                                 case QWebEngineLoadingInfo::LoadStoppedStatus:
-                                     break;
-                             }
-                         });
+                         [this](const QWebEngineLoadingInfo& info) { Loading(info); });
         QObject::connect(page_, &QWebEnginePage::loadProgress, page_, [this](int percent) {
             if (host_) host_->PageProgress(loading_, percent);
         });
@@ -103,19 +83,55 @@ class EngineView final : public rb::WebView {
 
     void Detach() override { host_ = nullptr; }
 
+    // A main-frame navigation that replaces a load under way gets no start of its own from
+    // the engine: it begins here.
+    void NavigationAccepted(const QUrl& url, QWebEnginePage::NavigationType type,
+                            bool isMainFrame) {
+        if (!isMainFrame || type == QWebEnginePage::NavigationTypeRedirect || !loadingNow_) return;
+        loading_ = url.toString();
+        if (host_) host_->PageLoadStarted(loading_);
+    }
+
     rb::WebViewHost* Host() const { return host_; }
     QWebEnginePage* EnginePage() const { return page_; }
 
   private:
+    void Loading(const QWebEngineLoadingInfo& info) {
+        const QString url = info.url().toString();
+        switch (info.status()) {
+            case QWebEngineLoadingInfo::LoadStartedStatus:
+                if (loadingNow_ && url == loading_) return;  // begun at its navigation
+                loadingNow_ = true;
+                loading_ = url;
+                if (host_) host_->PageLoadStarted(url);
+                return;
+            case QWebEngineLoadingInfo::LoadSucceededStatus:
+                loadingNow_ = false;
+                // A certificate error fails the load unless accepted, and nothing accepts one.
+                if (host_) host_->PageLoaded(url, info.url().scheme() == QLatin1String("https"));
+                return;
+            case QWebEngineLoadingInfo::LoadFailedStatus:
+                loadingNow_ = false;
+                if (host_) host_->PageFailed(info.errorCode(), info.errorString());
+                return;
+            case QWebEngineLoadingInfo::LoadStoppedStatus:
+                loadingNow_ = false;
+                return;
+        }
+    }
+
     rb::WebViewHost* host_;
     QPointer<QWebEngineView> view_;
     QPointer<Page> page_;
-    QString loading_;
+    QString loading_;  // the address being loaded
+    bool loadingNow_ = false;
 };
 
-bool Page::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
+bool Page::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     rb::WebViewHost* host = owner_->Host();
-    return host == nullptr || !host->PageNavigation(url.toString());
+    if (host != nullptr && host->PageNavigation(url.toString())) return false;
+    owner_->NavigationAccepted(url, type, isMainFrame);
+    return true;
 }
 
 QWebEnginePage* Page::createWindow(WebWindowType) {

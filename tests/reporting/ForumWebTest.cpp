@@ -175,6 +175,37 @@ TEST_F(ForumWebTest, LinkToANewWindowOpensASecondForumWindow) {
     EXPECT_TRUE(Logged(u"ForumFenster.web.TitleChanged: Neue Seite"_s));
 }
 
+// Pressing "Fehler melden" again while the thread still loads: the new load begins anew.
+TEST_F(ForumWebTest, LoadReplacingOneUnderWayBeginsAnew) {
+    server.Route(u"/haengt"_s, LocalHttpServer::Response::Hang());
+    server.Route(u"/seite"_s, LocalHttpServer::Response::Html(Page("Seite A", "Hallo")));
+    ForumFenster* w = ForumFenster::Instance();
+    const QString first = Url(u"/haengt"_s);
+    const QString second = Url(u"/seite"_s);
+    w->web()->LoadURL(first);
+    QTRY_VERIFY_WITH_TIMEOUT(Logged(u"ForumFenster.web.DocumentProgressChanged: "_s + first),
+                             20000);
+    w->bar()->SetValue(50);
+    w->web()->LoadURL(second);
+    QTRY_VERIFY_WITH_TIMEOUT(Logged(u"ForumFenster.web.CancelLoad: "_s + second), 20000);
+    EXPECT_EQ(w->bar()->Value(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(Logged(u"ForumFenster.web.DocumentComplete: "_s + second), 20000);
+
+    EXPECT_EQ(LogWithoutProgress(),
+              QStringList({u"ForumFenster.web.CancelLoad: "_s + first,
+                           u"ForumFenster.web.DocumentBegin: "_s + first,
+                           u"ForumFenster.web.CancelLoad: "_s + second,
+                           u"ForumFenster.web.DocumentBegin: "_s + second,
+                           u"ForumFenster.web.TitleChanged: "_s + second.mid(7),
+                           u"ForumFenster.web.TitleChanged: Seite A"_s,
+                           u"ForumFenster.web.SecurityChanged: False"_s,
+                           u"ForumFenster.web.DocumentComplete: "_s + second}));
+    // Progress after the second load began is the second page's.
+    const qsizetype begun = log.indexOf(u"ForumFenster.web.DocumentBegin: "_s + second);
+    EXPECT_FALSE(log.mid(begun).contains(u"ForumFenster.web.DocumentProgressChanged: "_s + first));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(ForumWebTest, CopyPutsThePageSelectionOnTheClipboard) {
     server.Route(u"/text"_s, LocalHttpServer::Response::Html(Page("Text", "Kopiertext")));
     ForumFenster* w = ForumFenster::Instance();
