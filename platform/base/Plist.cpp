@@ -79,7 +79,8 @@ std::optional<QVariant> Convert(plist_t node, int depth) {
             return QVariant(b != 0);
         }
         case PLIST_UINT: {
-            // libplist keeps integers unsigned; a negative value reads back as its two's complement.
+            // libplist keeps integers unsigned; a negative value reads back as its two's
+            // complement.
             uint64_t u = 0;
             plist_get_uint_val(node, &u);
             return QVariant(static_cast<qint64>(u));
