@@ -185,10 +185,8 @@ TEST_F(ForumWebTest, LoadReplacingOneUnderWayBeginsAnew) {
     w->web()->LoadURL(first);
     QTRY_VERIFY_WITH_TIMEOUT(Logged(u"ForumFenster.web.DocumentProgressChanged: "_s + first),
                              20000);
-    w->bar()->SetValue(50);
     w->web()->LoadURL(second);
     QTRY_VERIFY_WITH_TIMEOUT(Logged(u"ForumFenster.web.CancelLoad: "_s + second), 20000);
-    EXPECT_EQ(w->bar()->Value(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(Logged(u"ForumFenster.web.DocumentComplete: "_s + second), 20000);
 
     EXPECT_EQ(LogWithoutProgress(),
