@@ -73,6 +73,7 @@ struct TextStyle {
     bool italic = false;
     bool underline = false;
     QColor color{};  // invalid: the platform's default
+    int align = 0;   // Label::Align*
 };
 
 // A control's flags; a row names only those that differ from a visible, enabled, single-line
