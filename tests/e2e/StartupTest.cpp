@@ -136,3 +136,56 @@ TEST(EndToEnd, StartsMeasuresAndQuitsWithCtrlW) {
 }
 
 }  // namespace
+
+namespace {
+
+bool MapsContain(qint64 pid, const char* library) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+// "Fehler melden" in the real program: the web engine is opened only then, from the bundle, and
+// the forum window starts loading the thread.
+TEST(EndToEnd, ForumButtonOpensTheEngineAndLoadsTheThread) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    Xvfb xvfb;
+    ASSERT_FALSE(xvfb.Display().isEmpty()) << "Xvfb did not start";
+
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), xvfb.Display());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(KELVARO_EXECUTABLE), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    QStringList lines;
+    ASSERT_TRUE(WaitForLine(app, lines, QStringLiteral("MainWindow.Open 2"), 30000))
+        << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(MapsContain(app.processId(), "libQt6WebEngineCore"));
+
+    // The button lies at 426,437 (187 x 20) in the content, below a menu bar of about 19 px.
+    QProcess xdotool;
+    QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
+    xenv.insert(QStringLiteral("DISPLAY"), xvfb.Display());
+    xdotool.setProcessEnvironment(xenv);
+    xdotool.start(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+         QStringLiteral("--name"), QStringLiteral("^Kelvaro$"), QStringLiteral("mousemove"),
+         QStringLiteral("--window"), QStringLiteral("%1"), QStringLiteral("519"),
+         QStringLiteral("466"), QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(xdotool.waitForFinished(20000));
+
+    const QString begin = QStringLiteral(
+        "ForumFenster.web.DocumentBegin: "
+        "https://www.brisanthe.example/forum/kelvaro-mavericks-check");
+    EXPECT_TRUE(WaitForLine(app, lines, begin, 60000)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(MapsContain(app.processId(), "libQt6WebEngineCore"));
+    // The load's message box is modal; the test ends the program without it.
+    app.kill();
+    app.waitForFinished(10000);
+}
+
+}  // namespace
