@@ -23,7 +23,7 @@ class LocalHttpServer {
         QByteArray contentType = "application/rss+xml";
         QList<QByteArray> parts;  // when set, the body comes in these parts, `gapMs` apart
         int gapMs = 0;
-        int dripMs = 0;        // the body one byte at a time, this far apart
+        int dripMs = 0;  // the body one byte at a time, this far apart
 
         static Response Ok(QByteArray body) { return WithStatus(200, std::move(body)); }
         static Response WithStatus(int status, QByteArray body = {}) {
@@ -98,8 +98,8 @@ class LocalHttpServer {
 
     static void Answer(QTcpSocket* socket, const Response& r) {
         if (r.hang) return;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " Status\r\nContent-Type: " +
-                          r.contentType + "\r\nConnection: close\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) +
+                          " Status\r\nContent-Type: " + r.contentType + "\r\nConnection: close\r\n";
         if (!r.endless) head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
         if (!r.location.isEmpty()) head += "Location: " + r.location + "\r\n";
         if (!r.parts.isEmpty()) {
@@ -129,7 +129,8 @@ class LocalHttpServer {
         }
         socket->write(parts.takeFirst());
         socket->flush();
-        QTimer::singleShot(gapMs, socket, [socket, parts, gapMs] { WriteParts(socket, parts, gapMs); });
+        QTimer::singleShot(gapMs, socket,
+                           [socket, parts, gapMs] { WriteParts(socket, parts, gapMs); });
     }
 
     QHash<QString, Response> routes_;
