@@ -225,6 +225,15 @@ TEST_F(ForumWebTest, CopyPutsThePageSelectionOnTheClipboard) {
             return QApplication::clipboard()->text() == u"Kopiertext"_s;
         }(),
         10000);
+
+    // Ctrl+C in the page copies too.
+    QApplication::clipboard()->setText(u"vorher"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+            return QApplication::clipboard()->text() == u"Kopiertext"_s;
+        }(),
+        10000);
 }
 
 }  // namespace
