@@ -1,5 +1,6 @@
 // The yardstick for Kelvaro's start-up: a bare Qt Widgets window of the main window's size
-// with the same two menus, and nothing else.
+// with the same two menus, and nothing else. With --share-gl it sets Qt::AA_ShareOpenGLContexts
+// first, which the web engine wants: the figure shows what that costs a start.
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -7,6 +8,8 @@
 #include <QWidget>
 
 int main(int argc, char** argv) {
+    if (argc > 1 && qstrcmp(argv[1], "--share-gl") == 0)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QWidget window;
     auto* layout = new QVBoxLayout(&window);

@@ -1,6 +1,7 @@
 // Start-up figures on a private Xvfb display (never a timed test):
 //  - exec to the first picture on the X server, Kelvaro against a bare Qt Widgets window of the
-//    same size and menus, alternating, with paint_probe preloaded;
+//    same size and menus, alternating, with paint_probe preloaded; and the bare window once more
+//    with Qt::AA_ShareOpenGLContexts set at start;
 //  - "Fehler melden" to the forum window's first paint, with the web engine cold and warm.
 // Usage: startup_bench [rounds]   (default 15; the forum press runs rounds/3 times)
 #include <time.h>
@@ -47,7 +48,8 @@ QProcessEnvironment Env(const QString& display) {
 }
 
 // Runs `program` with the probe preloaded; the exec-to-first-picture time in ms, or -1.
-double TimeToFirstPicture(const QString& program, const QString& display) {
+double TimeToFirstPicture(const QString& program, const QString& display,
+                          const QStringList& arguments = {}) {
     QProcess p;
     QProcessEnvironment env = Env(display);
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KELVARO_BENCH_PROBE));
@@ -56,7 +58,7 @@ double TimeToFirstPicture(const QString& program, const QString& display) {
     env.insert(QStringLiteral("KELVARO_PROBE_T0_NS"),
                QString::number(now.tv_sec * 1000000000LL + now.tv_nsec));
     p.setProcessEnvironment(env);
-    p.start(program, {});
+    p.start(program, arguments);
     if (!p.waitForFinished(30000)) {
         p.kill();
         p.waitForFinished();
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
     Xvfb xvfb;
     std::printf("Xvfb display %s, %d rounds\n", qPrintable(xvfb.Display()), rounds);
 
-    std::vector<double> bare, kelvaro;
+    std::vector<double> bare, kelvaro, shareGl;
     // One of each first, not counted: file caches.
     TimeToFirstPicture(QStringLiteral(KELVARO_BENCH_BARE), xvfb.Display());
     TimeToFirstPicture(QStringLiteral(KELVARO_BENCH_KELVARO), xvfb.Display());
@@ -104,10 +106,14 @@ int main(int argc, char** argv) {
                 xvfb.Display());
             if (ms >= 0) (isBare ? bare : kelvaro).push_back(ms);
         }
+        const double ms = TimeToFirstPicture(QStringLiteral(KELVARO_BENCH_BARE), xvfb.Display(),
+                                             {QStringLiteral("--share-gl")});
+        if (ms >= 0) shareGl.push_back(ms);
     }
     Print("exec to first paint, bare Qt window", bare);
     Print("exec to first paint, Kelvaro main window", kelvaro);
     std::printf("Kelvaro / bare (medians): %.2f\n", Summary(kelvaro).median / Summary(bare).median);
+    Print("  bare window sharing GL contexts", shareGl);
 
     std::vector<double> coldPress, coldPaint, warmPress, warmPaint;
     for (int i = 0; i < std::max(1, rounds / 3); ++i) {
