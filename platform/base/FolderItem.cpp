@@ -19,7 +19,9 @@
 
 namespace rb {
 
-QByteArray TextInputStream::ReadAll() { return file_ && file_->isOpen() ? file_->readAll() : QByteArray(); }
+QByteArray TextInputStream::ReadAll() {
+    return file_ && file_->isOpen() ? file_->readAll() : QByteArray();
+}
 
 void TextInputStream::Close() {
     if (file_) file_->close();
@@ -281,7 +283,9 @@ QString ExecutablePath() {
                                               : ExecutablePathOverride();
 }
 
-void SetExecutablePathForTesting(const QString& path) { ExecutablePathOverride() = path; }
+void SetExecutablePathForTesting(const QString& path) {
+    ExecutablePathOverride() = path;
+}
 
 FolderItemPtr MacPathItem(const QString& macPath) {
     QStringList parts;

@@ -14,13 +14,13 @@ using FolderItemPtr = std::shared_ptr<FolderItem>;
 
 // A reading stream over a text file.
 class TextInputStream {
-public:
+  public:
     explicit TextInputStream(std::unique_ptr<QFile> file) : file_(std::move(file)) {}
     // The rest of the file, bytes unchanged (no encoding conversion).
     QByteArray ReadAll();
     void Close();
 
-private:
+  private:
     std::unique_ptr<QFile> file_;
 };
 
@@ -30,7 +30,7 @@ private:
 // out by TrueItem and the items reached from them: a link is then a file of its own, never
 // followed). One thread at a time may use an item.
 class FolderItem {
-public:
+  public:
     explicit FolderItem(QString path, bool followLinks = true);
 
     static FolderItemPtr Make(const QString& path) { return std::make_shared<FolderItem>(path); }
@@ -83,7 +83,7 @@ public:
     // nullptr when the file is missing or not a readable picture.
     std::shared_ptr<Picture> OpenAsPicture() const;
 
-private:
+  private:
     struct Listing;
     const Listing* Entries(bool fresh) const;
 
