@@ -4,7 +4,8 @@
 
 namespace rb {
 
-Timer::Timer() {
+Timer::Timer() : timer_(this) {
+    // A 10 ms scan tick must not be coarsened to the system's 5 % slack.
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (mode_ == ModeSingle) mode_ = ModeOff;
@@ -13,6 +14,9 @@ Timer::Timer() {
 }
 
 void Timer::SetMode(int mode) {
+    // Switching on a timer that runs keeps its period going: callers that switch it on
+    // whenever work arrives must not keep pushing its next tick away.
+    if (mode == mode_ && mode != ModeOff && timer_.isActive()) return;
     mode_ = mode;
     Apply();
 }

@@ -6,7 +6,8 @@
 
 namespace rb {
 
-// A timer on the main thread. Mode 0 is off, 1 fires once, 2 fires every Period ms.
+// A timer on the main thread. Mode 0 is off, 1 fires once, 2 fires every Period ms. Setting
+// the mode a running timer already has changes nothing; Reset starts the period anew.
 class Timer : public QObject {
 public:
     enum { ModeOff = 0, ModeSingle = 1, ModeMultiple = 2 };
