@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/ui/Timer.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/Yield.h"
 
 namespace {
@@ -67,7 +68,8 @@ TEST(YieldTest, RepaintsButRunsNothingElse) {
 }
 
 TEST(TimerTest, TicksPreciselyAndKeepsItsPeriodWhenSwitchedOnAgain) {
-    rb::Timer timer;
+    rb::Window window;
+    rb::Timer timer(window);
     auto* qt = timer.findChild<QTimer*>();
     ASSERT_NE(qt, nullptr);
     EXPECT_EQ(qt->timerType(), Qt::PreciseTimer);
