@@ -14,15 +14,20 @@ QString Format(double value, const QString& pattern) {
     return locale.toString(value, 'f', decimals);
 }
 
-QString Str(qint64 value) { return QString::number(value); }
+QString Str(qint64 value) {
+    return QString::number(value);
+}
 
-QString Hex(qint32 value) { return QString::number(static_cast<quint32>(value), 16).toUpper(); }
+QString Hex(qint32 value) {
+    return QString::number(static_cast<quint32>(value), 16).toUpper();
+}
 
 double Val(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && text[i].isSpace()) ++i;
     qsizetype end = i;
-    if (end < text.size() && (text[end] == QLatin1Char('-') || text[end] == QLatin1Char('+'))) ++end;
+    if (end < text.size() && (text[end] == QLatin1Char('-') || text[end] == QLatin1Char('+')))
+        ++end;
     const qsizetype digitsStart = end;
     while (end < text.size() && text[end].isDigit() && text[end].unicode() < 128) ++end;
     if (end < text.size() && text[end] == QLatin1Char('.')) {
@@ -45,7 +50,9 @@ int Asc(const QString& text) {
     return static_cast<int>(text.toUcs4().value(0));
 }
 
-qsizetype Len(const QString& text) { return text.size(); }
+qsizetype Len(const QString& text) {
+    return text.size();
+}
 
 qint32 ToInt32(double value) {
     if (std::isnan(value)) return 0;
