@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/InfoWindow.h"
+#include "shell/InfoWindow.h"
 #include "shell/Module1.h"
 #include "shell/Pictures.h"
 #include "platform/base/FolderItem.h"

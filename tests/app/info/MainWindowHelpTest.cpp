@@ -10,7 +10,7 @@
 #include <string>
 
 #include "InfoTestSupport.h"
-#include "app/InfoWindow.h"
+#include "shell/InfoWindow.h"
 #include "app/MainWindow.h"
 #include "mock/FakeDesktop.h"
 #include "mock/FakeSystemInfo.h"
