@@ -18,9 +18,7 @@ class ProcessRunner {
     virtual QByteArray Run(const QString& program, const QStringList& arguments) = 0;
 };
 
-// The runner in use: the real one unless a test installed another.
+// The runner in use (Services::processRunner), else the real one.
 ProcessRunner& CurrentProcessRunner();
-// Installs `runner` (not owned); nullptr restores the real one.
-void SetProcessRunner(ProcessRunner* runner);
 
 }  // namespace rb

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/base/Services.h"
+
 extern char** environ;
 
 namespace rb {
@@ -86,21 +88,8 @@ QByteArray PosixProcessRunner::Run(const QString& program, const QStringList& ar
 
 namespace rb {
 
-namespace {
-ProcessRunner*& InstalledRunner() {
-    static ProcessRunner* runner = nullptr;
-    return runner;
-}
-}  // namespace
-
 ProcessRunner& CurrentProcessRunner() {
-    static PosixProcessRunner real;
-    ProcessRunner* installed = InstalledRunner();
-    return installed ? *installed : real;
-}
-
-void SetProcessRunner(ProcessRunner* runner) {
-    InstalledRunner() = runner;
+    return ServiceOr<PosixProcessRunner>(&Services::processRunner);
 }
 
 }  // namespace rb

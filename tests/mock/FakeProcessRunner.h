@@ -31,12 +31,3 @@ class FakeProcessRunner : public rb::ProcessRunner {
         return fallback;
     }
 };
-
-// Installs a runner for the lifetime of the object.
-class ScopedProcessRunner {
-  public:
-    explicit ScopedProcessRunner(rb::ProcessRunner* runner) { rb::SetProcessRunner(runner); }
-    ~ScopedProcessRunner() { rb::SetProcessRunner(nullptr); }
-    ScopedProcessRunner(const ScopedProcessRunner&) = delete;
-    ScopedProcessRunner& operator=(const ScopedProcessRunner&) = delete;
-};

@@ -2,6 +2,7 @@
 
 #include "mock/FakeDesktop.h"
 #include "mock/FakeLog.h"
+#include "mock/FakeProcessRunner.h"
 #include "mock/FakeSystemInfo.h"
 #include "platform/base/Services.h"
 
@@ -24,6 +25,7 @@ class FakeServices {
     FakeSystemInfo systemInfo;
     FakeDesktop desktop;
     FakeLog log;
+    FakeProcessRunner processRunner;
     rb::Services services = WithFakes();
 
   private:
@@ -32,6 +34,7 @@ class FakeServices {
         s.systemInfo = &systemInfo;
         s.desktop = &desktop;
         s.log = &log;
+        s.processRunner = &processRunner;
         return s;
     }
     rb::ScopedServices scope_{services};

@@ -4,6 +4,7 @@
 
 #include "TestTree.h"
 #include "mock/FakeProcessRunner.h"
+#include "mock/FakeServices.h"
 #include "platform/os/FileTool.h"
 #include "platform/os/PosixProcessRunner.h"
 
@@ -66,7 +67,8 @@ TEST(FileToolTest, HostileNamesAreOneArgumentAndNeverShell) {
 TEST(FileToolTest, PassesTheVectorToTheRunner) {
     FakeProcessRunner fake;
     fake.fallback = "Mach-O 64-bit x86_64 executable\n";
-    ScopedProcessRunner installed(&fake);
+    ServicesLayer layer;
+    layer.services.processRunner = &fake;
     EXPECT_EQ(rb::FileToolOutput(rb::FolderItem(QStringLiteral("/Apps/-x.app/Contents/MacOS/-x"))),
               QStringLiteral("Mach-O 64-bit x86_64 executable\n"));
     ASSERT_EQ(fake.calls.size(), 1u);
