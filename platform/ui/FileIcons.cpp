@@ -1,11 +1,13 @@
 #include "platform/ui/FileIcons.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QIcon>
 #include <QImageReader>
 #include <QPainter>
 #include <QStyle>
+#include <optional>
 
 #include "platform/base/Plist.h"
 
@@ -16,7 +18,14 @@ namespace {
 // An .icns holds one picture per size; take the smallest that is at least `width` wide.
 QImage ReadIcns(const QString& path, int width) {
     constexpr int kMaxImages = 64;
-    QImageReader reader(path);
+    constexpr qint64 kMaxIcnsBytes = 64 * 1024 * 1024;
+    // Read as bytes first: only a regular file is opened, so a FIFO cannot hold up the list.
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxIcnsBytes);
+    if (!bytes) return {};
+    QBuffer buffer;
+    buffer.setData(*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "icns");
     QImage best;
     const int count = qMin(reader.imageCount(), kMaxImages);
     for (int i = 0; i < qMax(count, 1); ++i) {

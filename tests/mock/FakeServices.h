@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mock/FakeDesktop.h"
+#include "mock/FakeFileManager.h"
 #include "mock/FakeLog.h"
 #include "mock/FakeProcessRunner.h"
 #include "mock/FakeSystemInfo.h"
@@ -26,6 +27,7 @@ class FakeServices {
     FakeDesktop desktop;
     FakeLog log;
     FakeProcessRunner processRunner;
+    FakeFileManager fileManager;
     rb::Services services = WithFakes();
 
   private:
@@ -35,6 +37,7 @@ class FakeServices {
         s.desktop = &desktop;
         s.log = &log;
         s.processRunner = &processRunner;
+        s.fileManager = &fileManager;
         return s;
     }
     rb::ScopedServices scope_{services};

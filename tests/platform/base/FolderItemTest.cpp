@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -134,6 +135,9 @@ TEST_F(FolderItemTest, MacTypeComesFromFinderInformation) {
     tree.Write(QStringLiteral("F/plain"), "");
     tree.MakeDir(QStringLiteral("F/folder"));
     tree.Write(QStringLiteral("F/._folder"), AppleDouble("APPL"));
+    tree.Write(QStringLiteral("F/pipe"), "");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.Path(QStringLiteral("F/._pipe"))).constData(), 0600),
+              0);
     const QByteArray info = FinderInfo("APPL");
     const bool xattrs =
         ::setxattr(QFile::encodeName(tree.Path(QStringLiteral("F/xattr"))).constData(),
@@ -142,8 +146,9 @@ TEST_F(FolderItemTest, MacTypeComesFromFinderInformation) {
     struct Case {
         const char* name;
         const char* type;
-    } cases[] = {{"double", "APPL"}, {"zero", ""},   {"broken", ""},
-                 {"plain", ""},      {"folder", ""}, {"missing", ""}};
+    } cases[] = {{"double", "APPL"}, {"zero", ""},    {"broken", ""}, {"plain", ""},
+                 {"folder", ""},     {"missing", ""}, {"pipe", ""}};  // its "._pipe" is a FIFO:
+                                                                      // never opened, so no hang
     for (const Case& c : cases)
         EXPECT_EQ(At(QStringLiteral("F/") + QLatin1String(c.name))->MacType(),
                   QLatin1String(c.type))
