@@ -2,9 +2,6 @@
 
 #include <optional>
 
-#include "shell/InfoWindow.h"
-#include "shell/Module1.h"
-#include "shell/Pictures.h"
 #include "platform/base/FolderItem.h"
 #include "platform/base/Strings.h"
 #include "platform/base/System.h"
@@ -15,6 +12,10 @@
 #include "platform/os/SystemInformationMBS.h"
 #include "platform/os/VolumeMBS.h"
 #include "platform/ui/Application.h"
+#include "scans/SystemExtensionsWindow.h"
+#include "shell/InfoWindow.h"
+#include "shell/Module1.h"
+#include "shell/Pictures.h"
 
 using Module1::MLog;
 
@@ -43,7 +44,9 @@ bool MainWindow::_FileClose_Action() {
 
 void MainWindow::PushButton1_Action(rb::PushButton&) {}
 void MainWindow::PushButton2_Action(rb::PushButton&) {}
-void MainWindow::PushButton3_Action(rb::PushButton&) {}
+void MainWindow::PushButton3_Action(rb::PushButton&) {
+    SystemExtensionsWindow::Instance()->Show();
+}
 
 // A press only claims the click; the page opens when the button is released.
 bool MainWindow::hCPU_MouseDown(rb::Canvas&, int, int) {
