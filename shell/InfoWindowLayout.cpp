@@ -1,10 +1,10 @@
 // The explanation window's layout data: its own properties and its 24 controls, one row
 // each, in creation order. The last six pages lie beyond the right edge; their labels'
 // Open handlers move them in.
+#include "platform/ui/Layout.h"
 #include "shell/InfoTexts.h"
 #include "shell/InfoWindow.h"
 #include "shell/Pictures.h"
-#include "platform/ui/Layout.h"
 
 namespace {
 

@@ -13,7 +13,7 @@ using PicturePtr = std::shared_ptr<Picture>;
 
 // A bitmap with an optional grey-scale mask: black is opaque, white transparent.
 class Picture {
-public:
+  public:
     Picture(int width, int height);
     explicit Picture(QImage image);
 
@@ -32,7 +32,7 @@ public:
     const QImage& Composited() const;
     const QImage& Image() const { return image_; }
 
-private:
+  private:
     void Touch();
 
     QImage image_;
@@ -44,7 +44,7 @@ private:
 
 // Drawing into a canvas, a picture or a mask.
 class Graphics {
-public:
+  public:
     Graphics(QPaintDevice* device, int width, int height);
     Graphics(Graphics&&) noexcept;
     ~Graphics();
@@ -62,7 +62,7 @@ public:
     void DrawPicture(const Picture* picture, int left, int top, int width, int height, int srcLeft,
                      int srcTop, int srcWidth, int srcHeight);
 
-private:
+  private:
     std::unique_ptr<QPainter> painter_;
     int width_;
     int height_;

@@ -14,15 +14,20 @@ QString Format(double value, const QString& pattern) {
     return locale.toString(value, 'f', decimals);
 }
 
-QString Str(qint64 value) { return QString::number(value); }
+QString Str(qint64 value) {
+    return QString::number(value);
+}
 
-QString Hex(qint32 value) { return QString::number(static_cast<quint32>(value), 16).toUpper(); }
+QString Hex(qint32 value) {
+    return QString::number(static_cast<quint32>(value), 16).toUpper();
+}
 
 double Val(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && text[i].isSpace()) ++i;
     qsizetype end = i;
-    if (end < text.size() && (text[end] == QLatin1Char('-') || text[end] == QLatin1Char('+'))) ++end;
+    if (end < text.size() && (text[end] == QLatin1Char('-') || text[end] == QLatin1Char('+')))
+        ++end;
     const qsizetype digitsStart = end;
     while (end < text.size() && text[end].isDigit() && text[end].unicode() < 128) ++end;
     if (end < text.size() && text[end] == QLatin1Char('.')) {
@@ -45,9 +50,13 @@ int Asc(const QString& text) {
     return static_cast<int>(text.toUcs4().value(0));
 }
 
-qsizetype Len(const QString& text) { return text.size(); }
+qsizetype Len(const QString& text) {
+    return text.size();
+}
 
-qsizetype InStr(const QString& source, const QString& find) { return InStr(1, source, find); }
+qsizetype InStr(const QString& source, const QString& find) {
+    return InStr(1, source, find);
+}
 
 qsizetype InStr(qsizetype start, const QString& source, const QString& find) {
     if (find.isEmpty() || start > source.size()) return 0;
@@ -55,11 +64,17 @@ qsizetype InStr(qsizetype start, const QString& source, const QString& find) {
     return at < 0 ? 0 : at + 1;
 }
 
-QString Left(const QString& text, qsizetype count) { return text.left(qMax<qsizetype>(0, count)); }
+QString Left(const QString& text, qsizetype count) {
+    return text.left(qMax<qsizetype>(0, count));
+}
 
-QString Right(const QString& text, qsizetype count) { return text.right(qMax<qsizetype>(0, count)); }
+QString Right(const QString& text, qsizetype count) {
+    return text.right(qMax<qsizetype>(0, count));
+}
 
-QString Join(const QStringList& parts, const QString& delimiter) { return parts.join(delimiter); }
+QString Join(const QStringList& parts, const QString& delimiter) {
+    return parts.join(delimiter);
+}
 
 qint32 ToInt32(double value) {
     if (std::isnan(value)) return 0;

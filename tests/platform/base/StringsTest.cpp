@@ -10,7 +10,8 @@ namespace {
 TEST(StringsTest, FormatFollowsThePatternAndLocale) {
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(rb::Format(2.4, QStringLiteral("0.0")), QStringLiteral("2.4"));
-    EXPECT_EQ(rb::Format(1234567.0, QStringLiteral("0")), QStringLiteral("1234567"));  // no grouping
+    EXPECT_EQ(rb::Format(1234567.0, QStringLiteral("0")),
+              QStringLiteral("1234567"));  // no grouping
     EXPECT_EQ(rb::Format(119.6, QStringLiteral("0")), QStringLiteral("120"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(rb::Format(4.0, QStringLiteral("0.0")), QStringLiteral("4,0"));
@@ -21,8 +22,10 @@ TEST(StringsTest, ValReadsTheLeadingNumber) {
     struct Case {
         const char* text;
         double value;
-    } cases[] = {{"8,2", 8}, {"  42abc", 42}, {"", 0}, {"abc", 0}, {"-3.5x", -3.5}, {",2", 0}, {"12.", 12}};
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(rb::Val(QString::fromLatin1(c.text)), c.value) << c.text;
+    } cases[] = {{"8,2", 8},      {"  42abc", 42}, {"", 0},    {"abc", 0},
+                 {"-3.5x", -3.5}, {",2", 0},       {"12.", 12}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(rb::Val(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
 TEST(StringsTest, ToInt32DropsTheFractionAndSaturates) {
