@@ -12,6 +12,7 @@
 #include "platform/os/SystemInformationMBS.h"
 #include "platform/os/VolumeMBS.h"
 #include "platform/ui/Application.h"
+#include "scans/Programme.h"
 #include "scans/SystemExtensionsWindow.h"
 #include "shell/InfoWindow.h"
 #include "shell/Module1.h"
@@ -42,7 +43,9 @@ bool MainWindow::_FileClose_Action() {
 
 // ---- buttons and "?" canvases ----
 
-void MainWindow::PushButton1_Action(rb::PushButton&) {}
+void MainWindow::PushButton1_Action(rb::PushButton&) {
+    Programme::Instance()->Show();
+}
 void MainWindow::PushButton2_Action(rb::PushButton&) {}
 void MainWindow::PushButton3_Action(rb::PushButton&) {
     SystemExtensionsWindow::Instance()->Show();

@@ -12,6 +12,7 @@
 
 #include "platform/os/FileTool.h"
 #include "platform/ui/Window.h"
+#include "scans/Programme.h"
 #include "scans/SystemExtensionsWindow.h"
 #include "support/MacFixtures.h"
 
@@ -116,8 +117,10 @@ int main(int argc, char** argv) {
                     Percentile(TickTimes(), 0.5), Percentile(TickTimes(), 0.99));
 
         int queued = 0;
-        const double ms = RunScan<SystemExtensionsWindow>(&queued);
+        double ms = RunScan<SystemExtensionsWindow>(&queued);
         Report("extensions", n, queued, ms);
+        ms = RunScan<Programme>(&queued);
+        Report("applications", n, queued, ms);
     }
     return 0;
 }

@@ -202,6 +202,15 @@ class ScanWindowEndToEnd : public ::testing::Test {
     QProcess app_;
 };
 
+TEST_F(ScanWindowEndToEnd, ApplicationScanOpensJudgesAndClosesWithCtrlW) {
+    const QString app = Root(QStringLiteral("Applications/Old Times.app"));
+    ASSERT_TRUE(fixtures::MakeBundle(app, QStringLiteral("example.old"),
+                                     fixtures::ThinMachO(Arch::Ppc, MachOType::Executable)));
+    // "PPC-Programme suchen": 42,437 187x20.
+    Run(135, 447, QStringLiteral("^Installierte Power-PC-Programme\\.$"),
+        QStringLiteral("/Old Times.app/Contents/MacOS/Old Times"));
+}
+
 TEST_F(ScanWindowEndToEnd, ExtensionScanOpensJudgesAndClosesWithCtrlW) {
     const QString kext = Root(QStringLiteral("System/Library/Extensions/Old.kext"));
     ASSERT_TRUE(fixtures::MakeBundle(kext, QStringLiteral("example.old.driver"),
