@@ -11,7 +11,8 @@ using enum rb::Flags;
 using rb::Make;
 namespace on = rb::on;
 
-const rb::TextStyle k14{.size = 14};
+// The two lines under the list: 14 points, centred.
+const rb::TextStyle k14{.size = 14, .align = rb::Label::AlignCenter};
 
 const rb::WindowProperties kWindow{.title = QStringLiteral("Installierte Power-PC-Programme."),
                                    .width = 640,
@@ -33,9 +34,6 @@ void ThreeColumns(rb::Listbox& list) {
 void OverTheRows(rb::Label& label) {
     rb::PlaceInside(label, QStringLiteral("List"));
 }
-void Centred(rb::Label& label) {
-    label.SetTextAlign(rb::Label::AlignCenter);
-}
 void InsideTheLastLine(rb::Canvas& canvas) {
     rb::PlaceInside(canvas, QStringLiteral("StaticText2"));
 }
@@ -52,7 +50,7 @@ const rb::ControlRow kBeforeQuery[] = {
 };
 const rb::ControlRow kBeforeTimer[] = {
     {"StaticText1", Make<rb::Label>,        20, 518,  600,   20, "Diese Programme werden nicht unter OS X 10.9 laufen.",
-     k14,  LockLeft | LockRight | LockBottom, nullptr, {}, rb::Setup<&Centred>},
+     k14,  LockLeft | LockRight | LockBottom},
     {"RevealButton", Make<rb::PushButton>, 488, 486,  132,   20, "Im Finder zeigen",                   {},   Disabled | LockRight | LockBottom, nullptr,
      {on::Action<&Programme::RevealButton_Action>}},
 };
@@ -60,7 +58,7 @@ const rb::ControlRow kAfterTimer[] = {
     {"bar",        Make<rb::ProgressBar>,   20, 486,  200,   20, "",                                   {},   LockLeft | LockBottom},
     {"Canvas1",    Make<BrisantheCanvas>,    0,   0,  640,   58, "",                                   {},   None, mavericks_header_grafik_1280x116_v1},
     {"StaticText2", Make<rb::Label>,        20, 544,  600,   20, "Sie müssten eventuell Ersatz suchen.",
-     k14,  LockLeft | LockRight | LockBottom, nullptr, {}, rb::Setup<&Centred>},
+     k14,  LockLeft | LockRight | LockBottom},
     {"hRAM",       Make<rb::Canvas>,       518, 547,   13,   13, "",                                   {},   LockRight | LockBottom, button_fragezeichen,
      {on::MouseDown<&Programme::hRAM_MouseDown>, on::MouseUp<&Programme::hRAM_MouseUp>},
      rb::Setup<&InsideTheLastLine>},
