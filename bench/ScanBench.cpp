@@ -64,13 +64,15 @@ double RunScan(int* queued) {
 }
 
 void Report(const char* scan, int n, int queued, double ms) {
-    const double goal = 1.03 * n * 10.0;
+    // Each queued item takes one tick; the application scan queues what the walk and the
+    // query both find, so it has more items than bundles.
     std::printf(
-        "%-12s N=%5d queued=%5d  wall %8.1f ms  N x 10 ms %7.0f  ratio %.3f (goal <= 1.03)  "
-        "ticks %5zu  tick median %.2f ms  p99 %.2f ms  max %.2f ms (goal p99 <= 3)\n",
-        scan, n, queued, ms, n * 10.0, ms / (n * 10.0), TickTimes().size(),
+        "%-12s N=%5d  wall %8.1f ms  / (N x 10 ms) %.3f  / (queued %d x 10 ms) %.3f  (goal <= "
+        "1.03)\n"
+        "%-12s        ticks %zu  handler median %.2f ms  p99 %.2f ms  max %.2f ms  (goal p99 <= "
+        "3)\n",
+        scan, n, ms, ms / (n * 10.0), queued, ms / (queued * 10.0), "", TickTimes().size(),
         Percentile(TickTimes(), 0.5), Percentile(TickTimes(), 0.99), Percentile(TickTimes(), 1.0));
-    (void)goal;
 }
 
 }  // namespace
