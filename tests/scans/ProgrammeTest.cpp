@@ -244,6 +244,19 @@ TEST_F(ApplicationScan, LinkLoopsAndCrowdedFoldersAreWalkedOnce) {
     EXPECT_EQ(Queued(w), QStringList{QStringLiteral("zz.app")});
 }
 
+// Without the tool there is no description: nothing but classic applications is listed.
+TEST_F(ApplicationScan, WithoutTheFileToolOnlyClassicApplicationsAreListed) {
+    FakeProcessRunner missing;  // every run gives no output, as when the tool cannot start
+    layer.services.processRunner = &missing;
+    ASSERT_TRUE(root.App(QStringLiteral("Applications/Old.app"), {Arch::Ppc}));
+    ASSERT_TRUE(
+        fixtures::MakeClassicApplication(root.Path(QStringLiteral("Applications/Classic"))));
+    Programme* w = OpenHeld();
+    TickToEnd(w);
+    EXPECT_EQ(Rows(w), QStringList{QStringLiteral("Classic | /Applications")});
+    EXPECT_EQ(missing.calls.size(), 1u);
+}
+
 TEST_F(ApplicationScan, CloseInTheMiddleStopsEverythingAndReopeningScansAfresh) {
     for (int i = 0; i < 40; ++i)
         ASSERT_TRUE(root.App(QStringLiteral("Applications/A%1.app").arg(i, 2, 10, QLatin1Char('0')),

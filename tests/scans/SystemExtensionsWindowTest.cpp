@@ -2,6 +2,8 @@
 // which rows appear with which platforms, how the scan ends, closing and reopening.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "mock/FakeFileManager.h"
@@ -154,6 +156,38 @@ TEST_F(ExtensionScan, QueuesTheThreeFoldersAndListsTheLastQueuedFirst) {
     EXPECT_FALSE(w->bar()->Visible());
     EXPECT_FALSE(w->InfoLabel()->Visible());
     EXPECT_EQ(w->bar()->Value(), 12);
+}
+
+// A broken property list is no bundle with an executable; names that a shell would read as
+// commands or options reach the tool as one argument each.
+TEST_F(ExtensionScan, BrokenPropertyListsAndHostileNames) {
+    QTemporaryDir cwd;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+    const QString le = QStringLiteral("Library/Extensions/");
+    fixtures::BundleSpec broken;
+    broken.rawInfoPlist = QByteArray("bplist00\xd1\x01\x02", 11);
+    ASSERT_TRUE(fixtures::MakeBundle(root.Path(le + QStringLiteral("Broken.kext")), broken));
+    const QStringList names = fixtures::HostileNames();
+    ASSERT_TRUE(
+        Kext(le + names[2] + QStringLiteral(".kext"), QStringLiteral("example.a"), {Arch::Ppc}));
+    ASSERT_TRUE(Kext(le + names[5] + QStringLiteral(".bundle"), QStringLiteral("example.b"),
+                     {Arch::Ppc64}, kBundle));
+    ASSERT_TRUE(
+        Kext(le + names[4] + QStringLiteral(".kext"), QStringLiteral("example.c"), {Arch::X86_64}));
+    SystemExtensionsWindow* w = Open();
+    EXPECT_EQ(w->bar()->Maximum(), 4);
+    ASSERT_TRUE(Finish(w));
+    QStringList listed;
+    for (const Row& row : Rows(w)) listed << row.name + QStringLiteral(": ") + row.platforms;
+    EXPECT_EQ(listed, QStringList({names[5] + QStringLiteral(".bundle: PPC 64bit"),
+                                   names[2] + QStringLiteral(".kext: PPC 32bit")}));
+    EXPECT_FALSE(runner.Ran(QStringLiteral("Broken")));
+    for (const QStringList& call : runner.calls)
+        EXPECT_EQ(call.mid(0, 3), QStringList({QStringLiteral("file"), QStringLiteral("-b"),
+                                               QStringLiteral("--")}));
+    EXPECT_FALSE(QFile::exists(cwd.filePath(QStringLiteral("kelvaro-injected"))));
+    QDir::setCurrent(previous);
 }
 
 TEST_F(ExtensionScan, EndStates) {
