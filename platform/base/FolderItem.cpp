@@ -214,7 +214,8 @@ FolderItemPtr FolderItem::Parent() const {
     if (path_ == QLatin1String("/") || path_.isEmpty()) return nullptr;
     const QString parent = QFileInfo(path_).absolutePath();
     if (parent == path_) return nullptr;
-    return std::make_shared<FolderItem>(parent, followLinks_);
+    // The folder a walk came through is a folder, even where it was reached by a link.
+    return FolderItem::Make(parent);
 }
 
 const FolderItem::Listing* FolderItem::Entries(bool fresh) const {

@@ -28,8 +28,8 @@ class TextInputStream {
 // A file or folder by path; it need not exist. Navigation that cannot give an item
 // returns nullptr, which callers treat as nil. An item is either resolved (a symbolic link
 // at its path is followed, as for items made from paths) or taken as itself (items handed
-// out by TrueItem and the items reached from them: a link is then a file of its own, never
-// followed). One thread at a time may use an item.
+// out by TrueItem and their Child items: a link is then a file of its own, never followed).
+// One thread at a time may use an item.
 class FolderItem {
   public:
     explicit FolderItem(QString path, bool followLinks = true);
@@ -46,7 +46,7 @@ class FolderItem {
     // The item `name` inside this folder (existing or not); nullptr when this item is not
     // an existing folder or `name` is not a plain file name.
     FolderItemPtr Child(const QString& name) const;
-    // The enclosing folder; nullptr at the file system's root.
+    // The enclosing folder, resolved; nullptr at the file system's root.
     FolderItemPtr Parent() const;
 
     // Number of entries of a folder; 0 for anything else. "." and ".." never count, nor an

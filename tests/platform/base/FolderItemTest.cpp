@@ -120,8 +120,12 @@ TEST_F(FolderItemTest, LinksAreFilesThatNoWalkFollows) {
     EXPECT_FALSE(loop->Directory());
     EXPECT_EQ(loop->Count(), 0);
 
-    // An item made from a path follows the link.
-    EXPECT_TRUE(At(QStringLiteral("F/ToReal"))->Directory());
+    // An item made from a path follows the link; a walk through it sees a folder above
+    // its entries.
+    const rb::FolderItemPtr throughLink = At(QStringLiteral("F/ToReal"));
+    EXPECT_TRUE(throughLink->Directory());
+    ASSERT_EQ(throughLink->Count(), 2);
+    EXPECT_TRUE(throughLink->TrueItem(1)->Parent()->Directory());
 }
 
 TEST_F(FolderItemTest, MacTypeComesFromFinderInformation) {

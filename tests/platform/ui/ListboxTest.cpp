@@ -23,6 +23,8 @@ const rb::ListboxProps kList{.columnCount = 3,
                              .selectionType = 1,
                              .columnsResizable = true};
 
+int changesEver = 0;  // outlives the windows
+
 class ListWindow : public rb::Window {
   public:
     int changes = 0;
@@ -32,6 +34,7 @@ class ListWindow : public rb::Window {
     void CreateControls() override;
     void List_Change(rb::Listbox& list) {
         ++changes;
+        ++changesEver;
         seen << list.ListIndex();
     }
     RB_CONTROL_ACCESSOR(rb::Listbox, List)
@@ -213,6 +216,17 @@ TEST_F(ListboxTest, ChangeComesWithEveryChangeOfTheSelection) {
     AddRows(2);
     list->DeleteAllRows();
     EXPECT_EQ(w->seen, QList<int>{-1});
+}
+
+TEST_F(ListboxTest, AWindowGoingWithRowsSelectedRaisesNoChange) {
+    AddRows(3);
+    list->SetListIndex(1);
+    list->SetSelected(2, true);
+    const int before = changesEver;
+    w->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(rb::OpenWindows().empty());
+    EXPECT_EQ(changesEver, before);
 }
 
 TEST_F(ListboxTest, ALabelInsideTheListIsDrawnOverItsRows) {
