@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "app/InfoWindow.h"
 #include "platform/base/FolderItem.h"
 #include "platform/base/Strings.h"
 #include "platform/base/System.h"
@@ -15,6 +14,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "reporting/ForumFenster.h"
+#include "scans/Programme.h"
+#include "scans/SystemExtensionsWindow.h"
+#include "shell/InfoWindow.h"
 #include "shell/Module1.h"
 #include "shell/Pictures.h"
 #include "shell/Settings.h"
@@ -44,7 +46,9 @@ bool MainWindow::_FileClose_Action() {
 
 // ---- buttons and "?" canvases ----
 
-void MainWindow::PushButton1_Action(rb::PushButton&) {}
+void MainWindow::PushButton1_Action(rb::PushButton&) {
+    Programme::Instance()->Show();
+}
 void MainWindow::PushButton2_Action(rb::PushButton&) {
     // The key's state now, not when the click began.
     if (rb::Keyboard::AsyncOptionKey()) {
@@ -54,7 +58,9 @@ void MainWindow::PushButton2_Action(rb::PushButton&) {
     ForumFenster::Instance()->Show();
     ForumFenster::Instance()->web()->LoadURL(settings::ForumThreadURL());
 }
-void MainWindow::PushButton3_Action(rb::PushButton&) {}
+void MainWindow::PushButton3_Action(rb::PushButton&) {
+    SystemExtensionsWindow::Instance()->Show();
+}
 
 // A press only claims the click; the page opens when the button is released.
 bool MainWindow::hCPU_MouseDown(rb::Canvas&, int, int) {
