@@ -1,17 +1,20 @@
 #include "platform/os/LinuxSystemInfo.h"
 
-#include <CL/cl.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Services.h"
 #include "platform/os/CpuFamily.h"
+#include "platform/os/OpenCLDeviceQuery.h"
 
 namespace rb {
 
@@ -33,9 +36,22 @@ double PositiveOrZero(double v) {
     return v > 0 ? v : 0;
 }
 
+// Pages present in all zones of /proc/zoneinfo; offlining a memory block takes its pages out.
+double PresentBytes(const QByteArray& zoneinfo) {
+    double pages = 0;
+    for (const QByteArray& line : zoneinfo.split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith("present ")) pages += t.mid(8).trimmed().toDouble();
+    }
+    return pages * double(sysconf(_SC_PAGESIZE));
+}
+
 }  // namespace
 
-LinuxSystemInfo::LinuxSystemInfo(QString systemRoot) : root_(std::move(systemRoot)) {}
+LinuxSystemInfo::LinuxSystemInfo(QString systemRoot, QString openCLHelper)
+    : root_(std::move(systemRoot)), openCLHelper_(std::move(openCLHelper)) {}
+
+LinuxSystemInfo::~LinuxSystemInfo() = default;
 
 QString LinuxSystemInfo::PathOf(const QString& relative) const {
     return QDir(root_).filePath(relative);
@@ -75,11 +91,15 @@ double LinuxSystemInfo::PhysicalRamBytes() {
         Read(memory + QStringLiteral("/block_size_bytes")).trimmed().toLongLong(&ok, 16);
     if (ok && blockSize > 0) {
         static const QRegularExpression blockName(QStringLiteral(R"(^memory\d+$)"));
+        QStringList blocks = QDir(PathOf(memory)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        blocks.removeIf([](const QString& name) { return !blockName.match(name).hasMatch(); });
+        // More pages present than all blocks but one can hold: every block is online, and the
+        // two hundred or so per-block files need not be read.
+        const double present = PresentBytes(Read(QStringLiteral("proc/zoneinfo")));
+        if (!blocks.isEmpty() && present > double(blocks.size() - 1) * double(blockSize))
+            return double(blocks.size()) * double(blockSize);
         qint64 online = 0;
-        const QStringList blocks =
-            QDir(PathOf(memory)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString& block : blocks) {
-            if (!blockName.match(block).hasMatch()) continue;
             const QString dir = memory + QLatin1Char('/') + block;
             if (Read(dir + QStringLiteral("/online")).trimmed() == "1" ||
                 Read(dir + QStringLiteral("/state")).trimmed() == "online")
@@ -113,22 +133,22 @@ bool LinuxSystemInfo::CpuSupports64Bit() {
     return HostCpuSupports64Bit();
 }
 
-std::optional<int> LinuxSystemInfo::OpenCLDeviceCount(qint64 typeMask) {
-    cl_uint platformCount = 0;
-    // Without any installed ICD the loader answers CL_PLATFORM_NOT_FOUND_KHR (-1001).
-    if (clGetPlatformIDs(0, nullptr, &platformCount) != CL_SUCCESS || platformCount == 0) return 0;
-    std::vector<cl_platform_id> platforms(platformCount);
-    if (clGetPlatformIDs(platformCount, platforms.data(), nullptr) != CL_SUCCESS) return 0;
+QString LinuxSystemInfo::OpenCLHelper() const {
+    if (!openCLHelper_.isEmpty()) return openCLHelper_;
+    // Also asked before the application object exists, so not through Qt's idea of it.
+    const QString& installed = CurrentServices().executablePath;
+    const QString exe =
+        installed.isEmpty() ? QFile::symLinkTarget(QStringLiteral("/proc/self/exe")) : installed;
+    return QFileInfo(exe).dir().filePath(QStringLiteral("OpenCLDevices"));
+}
 
-    int count = 0;
-    for (cl_platform_id platform : platforms) {
-        cl_uint devices = 0;
-        // CL_DEVICE_NOT_FOUND and every other failure leave `devices` at 0.
-        if (clGetDeviceIDs(platform, static_cast<cl_device_type>(typeMask), 0, nullptr, &devices) ==
-            CL_SUCCESS)
-            count += static_cast<int>(devices);
-    }
-    return count;
+void LinuxSystemInfo::StartOpenCLDeviceCount(qint64 typeMask) {
+    if (!openCL_) openCL_ = std::make_unique<OpenCLDeviceQuery>(OpenCLHelper(), typeMask);
+}
+
+std::optional<int> LinuxSystemInfo::OpenCLDeviceCount(qint64 typeMask) {
+    if (openCL_ && openCL_->TypeMask() == typeMask) return std::exchange(openCL_, nullptr)->Count();
+    return OpenCLDeviceQuery(OpenCLHelper(), typeMask).Count();
 }
 
 std::optional<VolumeSizeKB> LinuxSystemInfo::VolumeSize(const QString& path) {
