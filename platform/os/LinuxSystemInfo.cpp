@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -34,6 +33,37 @@ QByteArray FieldValue(const QByteArray& text, const QByteArray& key) {
 
 double PositiveOrZero(double v) {
     return v > 0 ? v : 0;
+}
+
+// "memory12" for the prefix "memory": the prefix, then decimal digits only. (Plain code rather
+// than a regular expression: the start path then never loads the expression engine.)
+bool IsNumbered(const QString& name, QStringView prefix) {
+    if (!name.startsWith(prefix) || name.size() == prefix.size()) return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The clock in a processor's model name, "... CPU @ 2.40GHz": after an "@", blanks, digits
+// with at most one decimal point between digits, blanks and "GHz". 0 when there is none.
+double NominalGHz(const QByteArray& modelName) {
+    const auto digits = [&modelName](qsizetype i) {
+        while (i < modelName.size() && modelName[i] >= '0' && modelName[i] <= '9') ++i;
+        return i;
+    };
+    const auto blanks = [&modelName](qsizetype i) {
+        while (i < modelName.size() && (modelName[i] == ' ' || modelName[i] == '\t')) ++i;
+        return i;
+    };
+    for (qsizetype at = modelName.indexOf('@'); at >= 0; at = modelName.indexOf('@', at + 1)) {
+        const qsizetype begin = blanks(at + 1);
+        qsizetype end = digits(begin);
+        if (end == begin) continue;
+        if (end + 1 < modelName.size() && modelName[end] == '.' && digits(end + 1) > end + 1)
+            end = digits(end + 1);
+        if (modelName.mid(blanks(end), 3) == "GHz")
+            return modelName.mid(begin, end - begin).toDouble();
+    }
+    return 0;
 }
 
 // Pages present in all zones of /proc/zoneinfo; offlining a memory block takes its pages out.
@@ -69,9 +99,8 @@ QString LinuxSystemInfo::ModelIdentifier() {
 
 double LinuxSystemInfo::CpuSpeedHz() {
     const QByteArray cpuinfo = Read(QStringLiteral("proc/cpuinfo"));
-    static const QRegularExpression nominal(QStringLiteral(R"(@\s*(\d+(?:\.\d+)?)\s*GHz)"));
-    const auto match = nominal.match(QString::fromLatin1(FieldValue(cpuinfo, "model name")));
-    if (match.hasMatch()) return match.captured(1).toDouble() * 1e9;
+    const double nominalGHz = NominalGHz(FieldValue(cpuinfo, "model name"));
+    if (nominalGHz > 0) return nominalGHz * 1e9;
 
     for (const char* name : {"base_frequency", "cpuinfo_max_freq"}) {
         const QString file =
@@ -90,9 +119,8 @@ double LinuxSystemInfo::PhysicalRamBytes() {
     const qint64 blockSize =
         Read(memory + QStringLiteral("/block_size_bytes")).trimmed().toLongLong(&ok, 16);
     if (ok && blockSize > 0) {
-        static const QRegularExpression blockName(QStringLiteral(R"(^memory\d+$)"));
         QStringList blocks = QDir(PathOf(memory)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        blocks.removeIf([](const QString& name) { return !blockName.match(name).hasMatch(); });
+        blocks.removeIf([](const QString& name) { return !IsNumbered(name, u"memory"); });
         // More pages present than all blocks but one can hold: every block is online, and the
         // two hundred or so per-block files need not be read.
         const double present = PresentBytes(Read(QStringLiteral("proc/zoneinfo")));
@@ -113,11 +141,10 @@ double LinuxSystemInfo::PhysicalRamBytes() {
 }
 
 qint64 LinuxSystemInfo::VideoRamBytes() {
-    static const QRegularExpression cardName(QStringLiteral(R"(^card\d+$)"));
     const QString drm = QStringLiteral("sys/class/drm");
     qint64 largest = 0;
     for (const QString& card : QDir(PathOf(drm)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!cardName.match(card).hasMatch()) continue;
+        if (!IsNumbered(card, u"card")) continue;
         const QString file =
             drm + QLatin1Char('/') + card + QStringLiteral("/device/mem_info_vram_total");
         largest = std::max(largest, Read(file).trimmed().toLongLong());

@@ -52,6 +52,28 @@ TEST_F(LinuxSystemInfoTest, CpuSpeedPrefersNominalClockThenCpufreqThenCurrent) {
     EXPECT_DOUBLE_EQ(info.CpuSpeedHz(), 2.0e9);
 }
 
+TEST_F(LinuxSystemInfoTest, NominalClockIsTheGHzFigureAfterAnAt) {
+    const struct {
+        const char* model;
+        double hz;  // 0: not a nominal clock, so "cpu MHz" (1234 MHz) answers
+    } cases[] = {
+        {"Intel(R) Xeon(R) CPU E5-2680 v4 @ 2.40GHz", 2.4e9},
+        {"CPU @2.4 GHz", 2.4e9},
+        {"CPU @ 3GHz (engineering sample)", 3e9},
+        {"Vendor@Home CPU @ 2.66GHz", 2.66e9},
+        {"CPU @ .5GHz", 1234e6},
+        {"CPU @ 2.GHz", 1234e6},
+        {"CPU @ 2.40 MHz", 1234e6},
+        {"CPU 2.40GHz", 1234e6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        tree.Write(QStringLiteral("proc/cpuinfo"),
+                   QByteArray("model name\t: ") + c.model + "\ncpu MHz\t\t: 1234\n");
+        EXPECT_DOUBLE_EQ(info.CpuSpeedHz(), c.hz);
+    }
+}
+
 TEST_F(LinuxSystemInfoTest, RamCountsOnlineMemoryBlocks) {
     tree.Write(QStringLiteral("proc/meminfo"), "MemTotal:        3921548 kB\nMemFree:  1 kB\n");
     tree.Write(QStringLiteral("sys/devices/system/memory/block_size_bytes"),
