@@ -20,14 +20,18 @@
 
 namespace rb {
 
-class Desktop;     // platform/base/Desktop.h; real: Qt's, in platform/ui/Dialogs.cpp
-class LogSink;     // platform/base/System.h; real: the system log
-class SystemInfo;  // platform/base/SystemInfo.h; real: platform/os/LinuxSystemInfo.h
+class Desktop;        // platform/base/Desktop.h; real: Qt's, in platform/ui/Dialogs.cpp
+class FileManager;    // platform/base/FileManager.h; real: platform/os/FreedesktopFileManager.h
+class LogSink;        // platform/base/System.h; real: the system log
+class ProcessRunner;  // platform/base/ProcessRunner.h; real: platform/os/PosixProcessRunner.h
+class SystemInfo;     // platform/base/SystemInfo.h; real: platform/os/LinuxSystemInfo.h
 
 struct Services {
-    SystemInfo* systemInfo = nullptr;  // the machine's facts
-    Desktop* desktop = nullptr;        // message boxes, the browser, the keyboard's state
-    LogSink* log = nullptr;            // where System::DebugLog writes
+    SystemInfo* systemInfo = nullptr;        // the machine's facts
+    Desktop* desktop = nullptr;              // message boxes, the browser, the keyboard's state
+    LogSink* log = nullptr;                  // where System::DebugLog writes
+    ProcessRunner* processRunner = nullptr;  // runs other programs (the file tool)
+    FileManager* fileManager = nullptr;      // shows items in the desktop's file manager
     QString macRoot{};         // folder standing for the Mac's "/"; empty: $KELVARO_ROOT or "/"
     QString executablePath{};  // the running program; empty: the real one
 };

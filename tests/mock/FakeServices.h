@@ -1,7 +1,9 @@
 #pragma once
 
 #include "mock/FakeDesktop.h"
+#include "mock/FakeFileManager.h"
 #include "mock/FakeLog.h"
+#include "mock/FakeProcessRunner.h"
 #include "mock/FakeSystemInfo.h"
 #include "platform/base/Services.h"
 
@@ -24,6 +26,8 @@ class FakeServices {
     FakeSystemInfo systemInfo;
     FakeDesktop desktop;
     FakeLog log;
+    FakeProcessRunner processRunner;
+    FakeFileManager fileManager;
     rb::Services services = WithFakes();
 
   private:
@@ -32,6 +36,8 @@ class FakeServices {
         s.systemInfo = &systemInfo;
         s.desktop = &desktop;
         s.log = &log;
+        s.processRunner = &processRunner;
+        s.fileManager = &fileManager;
         return s;
     }
     rb::ScopedServices scope_{services};
