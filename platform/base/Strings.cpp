@@ -54,7 +54,9 @@ qsizetype Len(const QString& text) {
     return text.size();
 }
 
-qsizetype InStr(const QString& source, const QString& find) { return InStr(1, source, find); }
+qsizetype InStr(const QString& source, const QString& find) {
+    return InStr(1, source, find);
+}
 
 qsizetype InStr(qsizetype start, const QString& source, const QString& find) {
     if (find.isEmpty() || start > source.size()) return 0;
@@ -62,11 +64,17 @@ qsizetype InStr(qsizetype start, const QString& source, const QString& find) {
     return at < 0 ? 0 : at + 1;
 }
 
-QString Left(const QString& text, qsizetype count) { return text.left(qMax<qsizetype>(0, count)); }
+QString Left(const QString& text, qsizetype count) {
+    return text.left(qMax<qsizetype>(0, count));
+}
 
-QString Right(const QString& text, qsizetype count) { return text.right(qMax<qsizetype>(0, count)); }
+QString Right(const QString& text, qsizetype count) {
+    return text.right(qMax<qsizetype>(0, count));
+}
 
-QString Join(const QStringList& parts, const QString& delimiter) { return parts.join(delimiter); }
+QString Join(const QStringList& parts, const QString& delimiter) {
+    return parts.join(delimiter);
+}
 
 qint32 ToInt32(double value) {
     if (std::isnan(value)) return 0;
