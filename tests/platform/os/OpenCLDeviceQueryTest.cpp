@@ -42,7 +42,8 @@ TEST(OpenCLDeviceQueryTest, OnlyACleanNumberFromACleanExitCounts) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString helper = Helper(tree, ("h" + std::to_string(n++)).c_str(), c.body);
+        const QByteArray name = "h" + QByteArray::number(n++);
+        const QString helper = Helper(tree, name.constData(), c.body);
         rb::OpenCLDeviceQuery query(helper, 4);
         EXPECT_EQ(query.Count(), c.expected);
         EXPECT_EQ(query.Count(), c.expected) << "asked twice";
