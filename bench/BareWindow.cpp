@@ -1,15 +1,13 @@
 // The yardstick for Kelvaro's start-up: a bare Qt Widgets window of the main window's size
-// with the same two menus, and nothing else. With --share-gl it sets Qt::AA_ShareOpenGLContexts
-// first, which the web engine wants: the figure shows what that costs a start.
+// with the same two menus and a few labels, and nothing else.
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
 int main(int argc, char** argv) {
-    if (argc > 1 && qstrcmp(argv[1], "--share-gl") == 0)
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -31,6 +29,12 @@ int main(int argc, char** argv) {
     }
     auto* content = new QWidget(&window);
     content->setFixedSize(640, 477);
+    int y = 140;
+    for (const char* text : {"Mac Modell", "CPU", "RAM (Arbeitsspeicher)", "Festplatte"}) {
+        auto* label = new QLabel(QString::fromUtf8(text), content);
+        label->move(20, y);
+        y += 32;
+    }
     layout->addWidget(content);
     window.setWindowTitle(QStringLiteral("Kelvaro"));
     window.show();
