@@ -39,6 +39,13 @@ void DebugLog(const QString& text) {
     syslog(LOG_NOTICE, "%s", text.toUtf8().constData());
 }
 
-void SetLogSink(std::function<void(const QString&)> sink) { Sink() = std::move(sink); }
+QString _GetLocalizedString(const QString& /*key*/, const QString& defaultText,
+                            const QString& /*language*/) {
+    return defaultText;
+}
+
+void SetLogSink(std::function<void(const QString&)> sink) {
+    Sink() = std::move(sink);
+}
 
 }  // namespace rb::System

@@ -10,6 +10,11 @@ namespace rb::System {
 // the text goes to the sink instead.
 void DebugLog(const QString& text);
 
+// The translation of the localizable constant `key` for `language` (empty: the user's);
+// no translations are shipped, so this is `defaultText`.
+QString _GetLocalizedString(const QString& key, const QString& defaultText,
+                            const QString& language);
+
 // Redirects DebugLog to `sink` (tests); an empty function restores the system log.
 void SetLogSink(std::function<void(const QString&)> sink);
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/base/Picture.h"
+#include "platform/base/Runtime.h"
 
 class QLabel;
 class QPushButton;
@@ -109,6 +110,7 @@ class RectControl {
     rb::Window* window_ = nullptr;
     bool visible_ = true;
     std::map<QString, std::function<bool()>> menuHandlers_;
+    LiveObject live_;
 };
 
 class Label : public RectControl {
