@@ -29,7 +29,11 @@ class Clock {
 class SystemClock : public Clock {
   public:
     QDateTime Now() override { return QDateTime::currentDateTime(); }
-    static SystemClock& Instance();
 };
+
+// The installed clock, else the system's.
+Clock& CurrentClock();
+// A Date of CurrentClock()'s now, as the framework's `new Date` gives it.
+Date Now();
 
 }  // namespace rb

@@ -10,6 +10,7 @@
 
 #include "platform/base/Picture.h"
 #include "platform/base/RuntimeException.h"
+#include "platform/base/Services.h"
 #include "platform/base/Strings.h"
 #include "platform/base/SystemInfo.h"
 
@@ -148,20 +149,9 @@ std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {
     return std::make_shared<Picture>(std::move(image));
 }
 
-namespace {
-QString& ExecutablePathOverride() {
-    static QString path;
-    return path;
-}
-}  // namespace
-
 QString ExecutablePath() {
-    return ExecutablePathOverride().isEmpty() ? QCoreApplication::applicationFilePath()
-                                              : ExecutablePathOverride();
-}
-
-void SetExecutablePathForTesting(const QString& path) {
-    ExecutablePathOverride() = path;
+    const QString& installed = CurrentServices().executablePath;
+    return installed.isEmpty() ? QCoreApplication::applicationFilePath() : installed;
 }
 
 FolderItemPtr Volume(int index) {

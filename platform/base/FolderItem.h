@@ -102,9 +102,8 @@ class FolderItem {
 // The mounted volume at `index`; 0 is the boot volume (the Mac's root folder).
 FolderItemPtr Volume(int index);
 
-// Path of the running executable; inside a bundle that is Contents/MacOS/<name>.
+// Path of the running executable (Services::executablePath); inside a bundle that is
+// Contents/MacOS/<name>.
 QString ExecutablePath();
-// Makes ExecutablePath() answer `path` (tests point it into a bundle); empty resets.
-void SetExecutablePathForTesting(const QString& path);
 
 }  // namespace rb

@@ -17,4 +17,9 @@ class SaveDialog {
                                             const QString& defaultName) = 0;
 };
 
+// The installed save dialog, else the desktop's (platform/ui/DesktopSaveDialog.cpp).
+SaveDialog& CurrentSaveDialog();
+// CurrentSaveDialog().GetSaveFolderItem(fileType, defaultName).
+FolderItemPtr GetSaveFolderItem(const QString& fileType, const QString& defaultName);
+
 }  // namespace rb

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
+#include "platform/base/Services.h"
+
 namespace rb {
 
 FolderItemPtr DesktopSaveDialog::GetSaveFolderItem(const QString& fileType,
@@ -24,9 +26,12 @@ FolderItemPtr DesktopSaveDialog::GetSaveFolderItem(const QString& fileType,
     return FolderItem::Make(dialog.selectedFiles().constFirst());
 }
 
-DesktopSaveDialog& DesktopSaveDialog::Instance() {
-    static DesktopSaveDialog dialog;
-    return dialog;
+SaveDialog& CurrentSaveDialog() {
+    return ServiceOr<DesktopSaveDialog>(&Services::saveDialog);
+}
+
+FolderItemPtr GetSaveFolderItem(const QString& fileType, const QString& defaultName) {
+    return CurrentSaveDialog().GetSaveFolderItem(fileType, defaultName);
 }
 
 }  // namespace rb

@@ -9,7 +9,6 @@ namespace rb {
 class DesktopSaveDialog : public SaveDialog {
   public:
     FolderItemPtr GetSaveFolderItem(const QString& fileType, const QString& defaultName) override;
-    static DesktopSaveDialog& Instance();
 };
 
 }  // namespace rb

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "mock/FakeServices.h"
 #include "platform/base/Date.h"
 #include "platform/base/Introspection.h"
 #include "platform/base/Strings.h"
@@ -123,6 +124,9 @@ TEST(StringsTest, SqlDateTimeIsLocalAndZeroPadded) {
               QStringLiteral("2013-01-02 03:04:05"));
     EXPECT_EQ(rb::Date(QDateTime(QDate(999, 12, 31), QTime(23, 59, 59))).SQLDateTime(),
               QStringLiteral("0999-12-31 23:59:59"));
+    FakeServices fakes;
+    fakes.clock.now = QDateTime(QDate(2013, 10, 22), QTime(9, 8, 7));
+    EXPECT_EQ(rb::Now().SQLDateTime(), QStringLiteral("2013-10-22 09:08:07"));
     const QDateTime utc(QDate(2020, 6, 1), QTime(12, 0), Qt::UTC);
     EXPECT_EQ(rb::Date(utc).SQLDateTime(),
               utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "mock/FakeServices.h"
 #include "platform/ui/DesktopSaveDialog.h"
 
 namespace {
@@ -31,17 +32,28 @@ TEST(DesktopSaveDialogTest, OffersTheNameAndReturnsTheChoice) {
         dialog->selectFile(QStringLiteral("/nonexistent-folder-for-test/Chosen.txt"));
         static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept is protected
     });
-    const rb::FolderItemPtr chosen = rb::DesktopSaveDialog::Instance().GetSaveFolderItem(
+    const rb::FolderItemPtr chosen = rb::DesktopSaveDialog().GetSaveFolderItem(
         QStringLiteral("text"), QStringLiteral("Report.txt"));
     EXPECT_TRUE(offered.endsWith(QStringLiteral("/Report.txt"))) << offered.toStdString();
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->Name(), QStringLiteral("Chosen.txt"));
 }
 
+TEST(DesktopSaveDialogTest, TheInstalledDialogAnswersInstead) {
+    FakeServices fakes;
+    fakes.saveDialog.chosen = QStringLiteral("/tmp/Report.txt");
+    const rb::FolderItemPtr chosen =
+        rb::GetSaveFolderItem(QStringLiteral("text"), QStringLiteral("Report.txt"));
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->NativePath(), QStringLiteral("/tmp/Report.txt"));
+    EXPECT_EQ(fakes.saveDialog.lastDefaultName, QStringLiteral("Report.txt"));
+    EXPECT_EQ(fakes.saveDialog.lastFileType, QStringLiteral("text"));
+}
+
 TEST(DesktopSaveDialogTest, CancelGivesNil) {
     WhenDialogShows([](QFileDialog* dialog) { dialog->reject(); });
-    EXPECT_EQ(rb::DesktopSaveDialog::Instance().GetSaveFolderItem(QStringLiteral("text"),
-                                                                  QStringLiteral("Report.txt")),
+    EXPECT_EQ(rb::DesktopSaveDialog().GetSaveFolderItem(QStringLiteral("text"),
+                                                        QStringLiteral("Report.txt")),
               nullptr);
 }
 

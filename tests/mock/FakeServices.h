@@ -1,0 +1,47 @@
+#pragma once
+
+#include "mock/FakeClock.h"
+#include "mock/FakeDesktop.h"
+#include "mock/FakeLog.h"
+#include "mock/FakeNameResolver.h"
+#include "mock/FakeSaveDialog.h"
+#include "mock/FakeSystemInfo.h"
+#include "platform/base/Services.h"
+
+// The services in use, copied and installed while the object lives: change `services` to
+// replace members for this scope only.
+//   ServicesLayer layer;
+//   layer.services.macRoot = tree.Root();
+class ServicesLayer {
+  public:
+    rb::Services services = rb::CurrentServices();
+
+  private:
+    rb::ScopedServices scope_{services};
+};
+
+// One fake of every machine service, installed while the object lives. The Mac root and the
+// executable path stay what they were until a test sets them in `services`.
+class FakeServices {
+  public:
+    FakeSystemInfo systemInfo;
+    FakeDesktop desktop;
+    FakeLog log;
+    FakeNameResolver resolver;
+    FakeSaveDialog saveDialog;
+    FakeClock clock;
+    rb::Services services = WithFakes();
+
+  private:
+    rb::Services WithFakes() {
+        rb::Services s = rb::CurrentServices();
+        s.systemInfo = &systemInfo;
+        s.desktop = &desktop;
+        s.log = &log;
+        s.resolver = &resolver;
+        s.saveDialog = &saveDialog;
+        s.clock = &clock;
+        return s;
+    }
+    rb::ScopedServices scope_{services};
+};
