@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/Window.h"
 
 namespace rb {
 
@@ -142,6 +143,13 @@ class HttpExchange : public QObject {
 
 HTTPSocket::HTTPSocket(NameResolver* resolver) : resolver_(resolver) {}
 
+HTTPSocket::HTTPSocket(rb::Window& owner, NameResolver* resolver)
+    : QObject(&owner), resolver_(resolver), owner_(&owner) {
+    connect(&owner, &rb::Window::closed, this, [this] {
+        if (exchange_) exchange_->Abandon();
+    });
+}
+
 HTTPSocket::~HTTPSocket() = default;
 
 void HTTPSocket::SetPostContent(const QByteArray& content, const QString& type) {
@@ -158,7 +166,9 @@ void HTTPSocket::Post(const QString& url) {
     if (exchange_) {
         exchange_->Abandon();
         exchange_->deleteLater();
+        exchange_ = nullptr;
     }
+    if (owner_ && owner_->Closed()) return;
     exchange_ = new HttpExchange(*this, url);
     exchange_->Start();
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Timer.h"
 
 namespace rb {
 
@@ -253,6 +254,10 @@ void Window::Hide() {
 void Window::Close() {
     if (closed_) return;
     closed_ = true;
+    // Before Close runs: no tick may reach a window that is closing.
+    // Timer has no Q_OBJECT, so findChildren<Timer*> would take every child for a timer.
+    for (QObject* child : children())
+        if (auto* timer = dynamic_cast<Timer*>(child)) timer->SetMode(Timer::ModeOff);
     Dispatch([this] { Event_Close(); });
     detail::UnregisterImplicit(this);
     std::erase(AllWindows(), this);
