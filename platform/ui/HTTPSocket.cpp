@@ -16,6 +16,8 @@ class HttpExchange : public QObject {
     HttpExchange(HTTPSocket& owner, QString url)
         : QObject(&owner), owner_(owner), url_(std::move(url)), socket_(this) {
         idle_.setSingleShot(true);
+        // Bytes are taken in bounded steps, so a flood is refused before it fills memory.
+        socket_.setReadBufferSize(256 * 1024);
         connect(&idle_, &QTimer::timeout, this, [this] {
             Fail(resolved_ ? HTTPSocket::kErrorConnectionLost : HTTPSocket::kErrorHostNotFound);
         });
@@ -29,8 +31,7 @@ class HttpExchange : public QObject {
             Fail(HTTPSocket::kErrorHostNotFound);
             return;
         }
-        const QByteArray body = owner_.content_;
-        request_ = BuildPostRequest(address_, owner_.contentType_, body);
+        request_ = BuildPostRequest(address_, owner_.contentType_, owner_.content_);
         NameResolver& resolver =
             owner_.resolver_ != nullptr ? *owner_.resolver_ : CurrentNameResolver();
         resolver.LookupHost(address_.host, this,
@@ -39,6 +40,7 @@ class HttpExchange : public QObject {
 
     void Abandon() {
         finished_ = true;
+        abandoned_ = true;
         Stop();
     }
 
@@ -123,7 +125,7 @@ class HttpExchange : public QObject {
     void Raise(std::function<void(HTTPSocket&)> event) {
         QTimer::singleShot(0, &owner_,
                            [self = QPointer<HttpExchange>(this), event = std::move(event)] {
-                               if (!self || self->owner_.exchange_ != self) return;
+                               if (!self || self->abandoned_ || self->owner_.exchange_ != self) return;
                                HTTPSocket& owner = self->owner_;
                                Dispatch([&] { event(owner); });
                            });
@@ -139,6 +141,7 @@ class HttpExchange : public QObject {
     qsizetype expectedSize_ = -1;
     bool resolved_ = false;
     bool finished_ = false;
+    bool abandoned_ = false;  // events already queued are dropped too
 };
 
 HTTPSocket::HTTPSocket(NameResolver* resolver) : resolver_(resolver) {}
