@@ -5,6 +5,7 @@
 void BugReporter::init() {}
 
 bool BugReporter::UnhandledException(const rb::RuntimeException& error, const QString& context) {
-    rb::System::DebugLog(QStringLiteral("Unhandled %1: %2 %3").arg(error.ClassName(), error.Message, context));
+    rb::System::DebugLog(
+        QStringLiteral("Unhandled %1: %2 %3").arg(error.ClassName(), error.Message, context));
     return false;
 }

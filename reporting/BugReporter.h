@@ -6,7 +6,7 @@
 
 // The crash reporter's entry points.
 class BugReporter {
-public:
+  public:
     // Installs the crash handlers, once per process.
     static void init();
     // Reports an exception no handler caught; true when it was handled.

@@ -16,7 +16,7 @@ class RuntimeException;
 
 // The application object. Exactly one is registered per process.
 class Application {
-public:
+  public:
     Application() = default;
     virtual ~Application();
     Application(const Application&) = delete;
@@ -47,7 +47,7 @@ public:
     QString ShortVersion() const;
     QString LongVersion() const;
 
-private:
+  private:
     QString InfoString(const QString& key) const;
     int VersionPart(int index) const;
 

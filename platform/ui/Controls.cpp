@@ -136,6 +136,7 @@ void Label::_SetProperties(const ControlSpec& props) {
     label_->setWordWrap(props.multiline);
     label_->setAlignment(props.multiline ? Qt::AlignLeft | Qt::AlignTop
                                          : Qt::AlignLeft | Qt::AlignVCenter);
+    SetTextAlign(props.textAlign);
     SetText(props.text);
     RectControl::_SetProperties(props);
 }

@@ -37,6 +37,7 @@ struct ControlSpec {
     bool enabled = true;
     bool multiline = false;
     bool readOnly = false;
+    int textAlign = 0;  // Label::Align*
     bool lockLeft = false;
     bool lockTop = false;
     bool lockRight = false;

@@ -2,12 +2,11 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QTextEdit>
 #include <vector>
 
 #include "platform/text/RtfParser.h"
 #include "platform/ui/Controls.h"
-
-#include <QTextEdit>
 
 namespace rb {
 
@@ -15,21 +14,21 @@ class TextArea;
 
 // The styled content of a TextArea.
 class StyledText {
-public:
+  public:
     explicit StyledText(TextArea* area) : area_(area) {}
     // Replaces the content with the runs parsed from `rtf`; a text that does not begin
     // with "{\rtf" leaves the area empty.
     void SetRTFData(const QByteArray& rtf);
     const std::vector<StyleRun>& Runs() const { return runs_; }
 
-private:
+  private:
     TextArea* area_;
     std::vector<StyleRun> runs_;
 };
 
 // A multi-line text field; read-only and styled as the layout says.
 class TextArea : public RectControl {
-public:
+  public:
     TextArea();
     QWidget* Widget() const override;
     QTextEdit* Editor() const { return edit_; }
@@ -44,7 +43,7 @@ public:
 
     void _SetProperties(const ControlSpec& props) override;
 
-private:
+  private:
     friend class rb::StyledText;
     void ShowRuns(const std::vector<StyleRun>& runs);
     QPointer<QTextEdit> edit_;

@@ -174,6 +174,7 @@ void Window::AddControls(std::span<const ControlRow> rows) {
         props.italic = row.style.italic;
         props.underline = row.style.underline;
         props.textColor = row.style.color;
+        props.textAlign = row.style.align;
         props.visible = !Has(row.flags, Flags::Hidden);
         props.enabled = !Has(row.flags, Flags::Disabled);
         props.multiline = Has(row.flags, Flags::Multiline);
