@@ -5,6 +5,7 @@
 #include "platform/base/FolderItem.h"
 #include "platform/base/RuntimeException.h"
 #include "platform/base/System.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/update/SUUpdaterMBS.h"
 #include "reporting/BugReporter.h"
@@ -42,6 +43,9 @@ void App::InitUpdate() {
         if (rb::SUUpdaterMBS::LoadFramework(framework)) {
             MLog(QStringLiteral("App.InitUpdate 2"));
             u = std::make_unique<rb::SUUpdaterMBS>();
+            // The check's network set-up (TLS, threads) would delay the main window: it waits
+            // until the window has been painted.
+            u->SetBackgroundGate(rb::AfterFirstPaint);
             MLog(QStringLiteral("App.InitUpdate 3"));
             u->checkForUpdatesInBackground();
             MLog(QStringLiteral("App.InitUpdate 4"));

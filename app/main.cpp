@@ -4,9 +4,13 @@
 #include "app/AboutWindow.h"
 #include "app/App.h"
 #include "app/MainWindow.h"
+#include "platform/base/SystemInfo.h"
 #include "platform/ui/Application.h"
 
 namespace {
+
+// The device type the OpenCL row asks for (CL_DEVICE_TYPE_GPU).
+constexpr qint64 kOpenCLGpuMask = 4;
 
 std::unique_ptr<App> NewAppInstance() {
     auto app = std::make_unique<App>();
@@ -28,6 +32,9 @@ void MakeDefaultView() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The OpenCL row's answer comes from a helper process: start it first, so it is ready
+    // when the row is tested.
+    rb::CurrentSystemInfo().StartOpenCLDeviceCount(kOpenCLGpuMask);
     rb::RuntimeInit(argc, argv);
     std::unique_ptr<App> app = NewAppInstance();
     ApplicationAddMenuHandlers(*app);

@@ -60,6 +60,9 @@ class SystemInfo {
     // Number of OpenCL devices of the given CL_DEVICE_TYPE_* mask; 0 when there is no
     // platform or no such device; nullopt only when the OpenCL layer cannot be asked at all.
     virtual std::optional<int> OpenCLDeviceCount(qint64 typeMask) = 0;
+    // Lets a source that answers OpenCLDeviceCount slowly begin with that mask now, so that the
+    // later call finds the answer ready. Never blocks.
+    virtual void StartOpenCLDeviceCount(qint64 typeMask) { Q_UNUSED(typeMask); }
     // Sizes of the volume holding `path`, in KB (1024 bytes); nullopt when it cannot be read.
     virtual std::optional<VolumeSizeKB> VolumeSize(const QString& path) = 0;
 

@@ -1,6 +1,5 @@
 #include "platform/os/LinuxSystemInfo.h"
 
-#include <CL/cl.h>
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
@@ -14,15 +13,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
+#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Runtime.h"
 #include "platform/base/Services.h"
 #include "platform/os/CpuFamily.h"
+#include "platform/os/OpenCLDeviceQuery.h"
 
 namespace rb {
 
@@ -81,10 +82,53 @@ QString Utsname(bool release) {
     return QString::fromUtf8(release ? name.release : name.sysname);
 }
 
+// "memory12" for the prefix "memory": the prefix, then decimal digits only. (Plain code rather
+// than a regular expression: the start path then never loads the expression engine.)
+bool IsNumbered(const QString& name, QStringView prefix) {
+    if (!name.startsWith(prefix) || name.size() == prefix.size()) return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The clock in a processor's model name, "... CPU @ 2.40GHz": after an "@", blanks, digits
+// with at most one decimal point between digits, blanks and "GHz". 0 when there is none.
+double NominalGHz(const QByteArray& modelName) {
+    const auto digits = [&modelName](qsizetype i) {
+        while (i < modelName.size() && modelName[i] >= '0' && modelName[i] <= '9') ++i;
+        return i;
+    };
+    const auto blanks = [&modelName](qsizetype i) {
+        while (i < modelName.size() && (modelName[i] == ' ' || modelName[i] == '\t')) ++i;
+        return i;
+    };
+    for (qsizetype at = modelName.indexOf('@'); at >= 0; at = modelName.indexOf('@', at + 1)) {
+        const qsizetype begin = blanks(at + 1);
+        qsizetype end = digits(begin);
+        if (end == begin) continue;
+        if (end + 1 < modelName.size() && modelName[end] == '.' && digits(end + 1) > end + 1)
+            end = digits(end + 1);
+        if (modelName.mid(blanks(end), 3) == "GHz")
+            return modelName.mid(begin, end - begin).toDouble();
+    }
+    return 0;
+}
+
+// Pages present in all zones of /proc/zoneinfo; offlining a memory block takes its pages out.
+double PresentBytes(const QByteArray& zoneinfo) {
+    double pages = 0;
+    for (const QByteArray& line : zoneinfo.split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith("present ")) pages += t.mid(8).trimmed().toDouble();
+    }
+    return pages * double(sysconf(_SC_PAGESIZE));
+}
+
 }  // namespace
 
-LinuxSystemInfo::LinuxSystemInfo(QString systemRoot, qint64 pid)
-    : root_(std::move(systemRoot)), pid_(pid) {}
+LinuxSystemInfo::LinuxSystemInfo(QString systemRoot, QString openCLHelper, qint64 pid)
+    : root_(std::move(systemRoot)), pid_(pid), openCLHelper_(std::move(openCLHelper)) {}
+
+LinuxSystemInfo::~LinuxSystemInfo() = default;
 
 QString LinuxSystemInfo::ProcessFile(const char* name) const {
     const QString process = pid_ == 0 ? QStringLiteral("self") : QString::number(pid_);
@@ -107,9 +151,8 @@ QString LinuxSystemInfo::ModelIdentifier() {
 
 double LinuxSystemInfo::CpuSpeedHz() {
     const QByteArray cpuinfo = Read(QStringLiteral("proc/cpuinfo"));
-    static const QRegularExpression nominal(QStringLiteral(R"(@\s*(\d+(?:\.\d+)?)\s*GHz)"));
-    const auto match = nominal.match(QString::fromLatin1(FieldValue(cpuinfo, "model name")));
-    if (match.hasMatch()) return match.captured(1).toDouble() * 1e9;
+    const double nominalGHz = NominalGHz(FieldValue(cpuinfo, "model name"));
+    if (nominalGHz > 0) return nominalGHz * 1e9;
 
     for (const char* name : {"base_frequency", "cpuinfo_max_freq"}) {
         const QString file =
@@ -128,12 +171,15 @@ double LinuxSystemInfo::PhysicalRamBytes() {
     const qint64 blockSize =
         Read(memory + QStringLiteral("/block_size_bytes")).trimmed().toLongLong(&ok, 16);
     if (ok && blockSize > 0) {
-        static const QRegularExpression blockName(QStringLiteral(R"(^memory\d+$)"));
+        QStringList blocks = QDir(PathOf(memory)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        blocks.removeIf([](const QString& name) { return !IsNumbered(name, u"memory"); });
+        // More pages present than all blocks but one can hold: every block is online, and the
+        // two hundred or so per-block files need not be read.
+        const double present = PresentBytes(Read(QStringLiteral("proc/zoneinfo")));
+        if (!blocks.isEmpty() && present > double(blocks.size() - 1) * double(blockSize))
+            return double(blocks.size()) * double(blockSize);
         qint64 online = 0;
-        const QStringList blocks =
-            QDir(PathOf(memory)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString& block : blocks) {
-            if (!blockName.match(block).hasMatch()) continue;
             const QString dir = memory + QLatin1Char('/') + block;
             if (Read(dir + QStringLiteral("/online")).trimmed() == "1" ||
                 Read(dir + QStringLiteral("/state")).trimmed() == "online")
@@ -147,11 +193,10 @@ double LinuxSystemInfo::PhysicalRamBytes() {
 }
 
 qint64 LinuxSystemInfo::VideoRamBytes() {
-    static const QRegularExpression cardName(QStringLiteral(R"(^card\d+$)"));
     const QString drm = QStringLiteral("sys/class/drm");
     qint64 largest = 0;
     for (const QString& card : QDir(PathOf(drm)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!cardName.match(card).hasMatch()) continue;
+        if (!IsNumbered(card, u"card")) continue;
         const QString file =
             drm + QLatin1Char('/') + card + QStringLiteral("/device/mem_info_vram_total");
         largest = std::max(largest, Read(file).trimmed().toLongLong());
@@ -167,22 +212,22 @@ bool LinuxSystemInfo::CpuSupports64Bit() {
     return HostCpuSupports64Bit();
 }
 
-std::optional<int> LinuxSystemInfo::OpenCLDeviceCount(qint64 typeMask) {
-    cl_uint platformCount = 0;
-    // Without any installed ICD the loader answers CL_PLATFORM_NOT_FOUND_KHR (-1001).
-    if (clGetPlatformIDs(0, nullptr, &platformCount) != CL_SUCCESS || platformCount == 0) return 0;
-    std::vector<cl_platform_id> platforms(platformCount);
-    if (clGetPlatformIDs(platformCount, platforms.data(), nullptr) != CL_SUCCESS) return 0;
+QString LinuxSystemInfo::OpenCLHelper() const {
+    if (!openCLHelper_.isEmpty()) return openCLHelper_;
+    // Also asked before the application object exists, so not through Qt's idea of it.
+    const QString& installed = CurrentServices().executablePath;
+    const QString exe =
+        installed.isEmpty() ? QFile::symLinkTarget(QStringLiteral("/proc/self/exe")) : installed;
+    return QFileInfo(exe).dir().filePath(QStringLiteral("OpenCLDevices"));
+}
 
-    int count = 0;
-    for (cl_platform_id platform : platforms) {
-        cl_uint devices = 0;
-        // CL_DEVICE_NOT_FOUND and every other failure leave `devices` at 0.
-        if (clGetDeviceIDs(platform, static_cast<cl_device_type>(typeMask), 0, nullptr, &devices) ==
-            CL_SUCCESS)
-            count += static_cast<int>(devices);
-    }
-    return count;
+void LinuxSystemInfo::StartOpenCLDeviceCount(qint64 typeMask) {
+    if (!openCL_) openCL_ = std::make_unique<OpenCLDeviceQuery>(OpenCLHelper(), typeMask);
+}
+
+std::optional<int> LinuxSystemInfo::OpenCLDeviceCount(qint64 typeMask) {
+    if (openCL_ && openCL_->TypeMask() == typeMask) return std::exchange(openCL_, nullptr)->Count();
+    return OpenCLDeviceQuery(OpenCLHelper(), typeMask).Count();
 }
 
 std::optional<VolumeSizeKB> LinuxSystemInfo::VolumeSize(const QString& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "platform/base/SystemInfo.h"
 
@@ -8,14 +9,19 @@ struct ifaddrs;
 
 namespace rb {
 
+class OpenCLDeviceQuery;
+
 // The machine as Linux describes it in /sys, /proc and /etc, plus CPUID, OpenCL, statvfs,
 // the password database, getifaddrs and statx. Every /sys, /proc and /etc file is read below
 // `systemRoot`, so tests can hand it a fake tree; VolumeSize and DatesOfFile take real paths.
-// The process figures are those of `pid` (0: this process), so a separate reporter can
-// describe a crashed program that is still waiting.
+// OpenCL is asked through the helper program `openCLHelper` (empty: OpenCLDevices beside the
+// running executable). The process figures are those of `pid` (0: this process), so a
+// separate reporter can describe a crashed program that is still waiting.
 class LinuxSystemInfo : public SystemInfo {
   public:
-    explicit LinuxSystemInfo(QString systemRoot = QStringLiteral("/"), qint64 pid = 0);
+    explicit LinuxSystemInfo(QString systemRoot = QStringLiteral("/"), QString openCLHelper = {},
+                             qint64 pid = 0);
+    ~LinuxSystemInfo() override;
 
     // The firmware's product name (on Apple hardware the model identifier).
     QString ModelIdentifier() override;
@@ -23,13 +29,18 @@ class LinuxSystemInfo : public SystemInfo {
     // cpufreq's base_frequency, cpufreq's cpuinfo_max_freq, "cpu MHz" of /proc/cpuinfo.
     double CpuSpeedHz() override;
     // Online memory blocks times the block size; MemTotal when there are no memory blocks.
+    // The online blocks come from the memory node's list (sys/devices/system/node/has_memory,
+    // nodeN/memoryM entries); the per-block files only where no node lists any.
     double PhysicalRamBytes() override;
     // The largest VRAM a DRM card reports (amdgpu); 0 when none does.
     qint64 VideoRamBytes() override;
     std::optional<quint32> CpuFamily() override;
     bool CpuSupports64Bit() override;
-    // Never nullopt: the ICD loader is linked in, and any OpenCL failure counts as no device.
+    // Never nullopt: a helper that is missing, fails, crashes or takes longer than 2 s counts
+    // as no device, as does a machine without any OpenCL platform.
     std::optional<int> OpenCLDeviceCount(qint64 typeMask) override;
+    // Starts the helper now; OpenCLDeviceCount with the same mask takes its answer.
+    void StartOpenCLDeviceCount(qint64 typeMask) override;
     std::optional<VolumeSizeKB> VolumeSize(const QString& path) override;
 
     // GECOS full name (up to the first comma) from the password database, else the login.
@@ -67,8 +78,12 @@ class LinuxSystemInfo : public SystemInfo {
     QByteArray Read(const QString& relative) const;
     QString ProcessFile(const char* name) const;
 
+    QString OpenCLHelper() const;
+
     QString root_;
     qint64 pid_;
+    QString openCLHelper_;
+    std::unique_ptr<OpenCLDeviceQuery> openCL_;  // started, not yet asked
 };
 
 }  // namespace rb

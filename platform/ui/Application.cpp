@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 
 #include "platform/base/Plist.h"
 #include "platform/ui/Dispatch.h"
@@ -16,7 +17,35 @@ std::unique_ptr<QApplication> g_qapp;
 int g_exitCode = 0;
 bool g_quitting = false;
 
+// Watches the application's events for the first paint of a widget. The paint is followed,
+// in the same pass, by the flush to the display; the work is queued behind both.
+class FirstPaintWatch : public QObject {
+  public:
+    explicit FirstPaintWatch(std::function<void()> work)
+        : QObject(QCoreApplication::instance()), work_(std::move(work)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && work_) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work_),
+                                      Qt::QueuedConnection);
+            work_ = nullptr;
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> work_;
+};
+
 }  // namespace
+
+void AfterFirstPaint(std::function<void()> work) {
+    if (QCoreApplication::instance() != nullptr && work) new FirstPaintWatch(std::move(work));
+}
 
 Application::~Application() {
     if (g_app == this) g_app = nullptr;

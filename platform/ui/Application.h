@@ -68,6 +68,11 @@ void ReleaseWindows();
 // Ends the runtime and returns the exit code given to Quit.
 int RuntimeExit();
 
+// Runs `work` once, on the main thread, after the first widget painted from now on has been
+// handed to the display: work that start-up can wait for, held back until the window shows.
+// Needs the application (RuntimeInit); without one, `work` never runs.
+void AfterFirstPaint(std::function<void()> work);
+
 // Ends the event loop with `code` as the process's exit code.
 void Quit(int code = 0);
 bool Quitting();

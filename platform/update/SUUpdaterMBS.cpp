@@ -105,7 +105,10 @@ void SUUpdaterMBS::SetPresenter(std::unique_ptr<UpdatePresenter> presenter) {
 }
 
 void SUUpdaterMBS::checkForUpdatesInBackground() {
-    Start(false);
+    if (!backgroundGate_) return Start(false);
+    backgroundGate_([self = QPointer<SUUpdaterMBS>(this)] {
+        if (self && !self->reply_) self->Start(false);
+    });
 }
 
 void SUUpdaterMBS::checkForUpdates() {

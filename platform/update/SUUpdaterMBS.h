@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "platform/base/FolderItem.h"
@@ -40,7 +41,7 @@ class SUUpdaterMBS : public QObject {
     ~SUUpdaterMBS() override;
 
     // A silent check: the user hears of it only when a newer version is found; failures go
-    // to the system log.
+    // to the system log. Its work begins when the background gate lets it (at once by default).
     void checkForUpdatesInBackground();
     // A check on request: progress, then exactly one result (unless the user cancels).
     // While a check runs, neither starts another; a request during a background check makes
@@ -54,6 +55,11 @@ class SUUpdaterMBS : public QObject {
     // has its own. The presenter defaults to WidgetUpdatePresenter.
     void SetNetworkAccessManager(QNetworkAccessManager* manager);
     void SetPresenter(std::unique_ptr<UpdatePresenter> presenter);
+    // Holds back a background check's work (reading the bundle, TLS, network threads): the gate
+    // is handed the start and runs it when it sees fit, on the main thread. The start does
+    // nothing once the updater is gone or a check is running.
+    using Gate = std::function<void(std::function<void()> start)>;
+    void SetBackgroundGate(Gate gate) { backgroundGate_ = std::move(gate); }
     // How long the transfer may stall before the check fails (30 s by default).
     void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
     // How long a whole check may take, redirects included, before it fails (60 s by default);
@@ -94,6 +100,7 @@ class SUUpdaterMBS : public QObject {
     std::chrono::milliseconds timeout_{30000};
     std::chrono::milliseconds deadline_{60000};
     QTimer deadlineTimer_;
+    Gate backgroundGate_;
 
     // The running check.
     QNetworkReply* reply_ = nullptr;

@@ -118,7 +118,9 @@ TEST_F(MainWindowHelpTest, EachQuestionMarkOpensItsRowsPageInTheOneInfoWindow) {
             EXPECT_EQ(OpenInfoWindows(), 1);
             EXPECT_TRUE(now->Visible());
             const QString key = QString::fromUtf8(row.page);
-            EXPECT_EQ(VisibleLabels(*now), "i" + std::string(row.page) + " u" + row.page);
+            // Built as a QString: GCC 12 at -O3 warns falsely (-Wrestrict) on the same
+            // std::string concatenation.
+            EXPECT_EQ(VisibleLabels(*now), (u"i"_s + key + u" u"_s + key).toStdString());
             EXPECT_EQ(now->ControlAs<rb::Label>(u"u"_s + key)->Text(),
                       QString::fromUtf8(row.title));
         }

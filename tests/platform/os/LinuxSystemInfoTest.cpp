@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "TestTree.h"
 #include "platform/os/LinuxSystemInfo.h"
@@ -51,6 +52,28 @@ TEST_F(LinuxSystemInfoTest, CpuSpeedPrefersNominalClockThenCpufreqThenCurrent) {
     EXPECT_DOUBLE_EQ(info.CpuSpeedHz(), 2.0e9);
 }
 
+TEST_F(LinuxSystemInfoTest, NominalClockIsTheGHzFigureAfterAnAt) {
+    const struct {
+        const char* model;
+        double hz;  // 0: not a nominal clock, so "cpu MHz" (1234 MHz) answers
+    } cases[] = {
+        {"Intel(R) Xeon(R) CPU E5-2680 v4 @ 2.40GHz", 2.4e9},
+        {"CPU @2.4 GHz", 2.4e9},
+        {"CPU @ 3GHz (engineering sample)", 3e9},
+        {"Vendor@Home CPU @ 2.66GHz", 2.66e9},
+        {"CPU @ .5GHz", 1234e6},
+        {"CPU @ 2.GHz", 1234e6},
+        {"CPU @ 2.40 MHz", 1234e6},
+        {"CPU 2.40GHz", 1234e6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        tree.Write(QStringLiteral("proc/cpuinfo"),
+                   QByteArray("model name\t: ") + c.model + "\ncpu MHz\t\t: 1234\n");
+        EXPECT_DOUBLE_EQ(info.CpuSpeedHz(), c.hz);
+    }
+}
+
 TEST_F(LinuxSystemInfoTest, RamCountsOnlineMemoryBlocks) {
     tree.Write(QStringLiteral("proc/meminfo"), "MemTotal:        3921548 kB\nMemFree:  1 kB\n");
     tree.Write(QStringLiteral("sys/devices/system/memory/block_size_bytes"),
@@ -63,6 +86,39 @@ TEST_F(LinuxSystemInfoTest, RamCountsOnlineMemoryBlocks) {
     tree.Write(QStringLiteral("sys/devices/system/memory/auto_online_blocks"), "online\n");
 
     EXPECT_DOUBLE_EQ(info.PhysicalRamBytes(), 4 * kGiB);  // 32 blocks of 128 MiB
+}
+
+TEST_F(LinuxSystemInfoTest, RamTrustsTheBlockListWhenTheZonesHoldMoreThanAllButOneBlock) {
+    // 8 blocks of 128 MiB; their own files say only 6 are online.
+    tree.Write(QStringLiteral("proc/meminfo"), "MemTotal:        3921548 kB\n");
+    tree.Write(QStringLiteral("sys/devices/system/memory/block_size_bytes"), "8000000\n");
+    for (int n = 0; n < 6; ++n) AddMemoryBlock(n, "1\n", "online\n");
+    AddMemoryBlock(6, "0\n", "offline\n");
+    AddMemoryBlock(7, "0\n", "offline\n");
+    const double block = 128.0 * 1024 * 1024;
+    const double page = double(sysconf(_SC_PAGESIZE));
+    const struct {
+        double presentBytes;
+        double expected;
+    } cases[] = {
+        {8 * block, 8 * block},
+        {7 * block + page, 8 * block},  // a block's worth of holes at most: all are online
+        {7 * block, 6 * block},         // one block may be offline: the blocks' files decide
+        {5 * block, 6 * block},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.presentBytes);
+        // Two zones, as the kernel lists them among other fields.
+        const qint64 pages = qint64(c.presentBytes / page);
+        tree.Write(
+            QStringLiteral("proc/zoneinfo"),
+            QByteArray("Node 0, zone      DMA\n  pages free     3840\n        spanned  4095\n"
+                       "        present  ") +
+                QByteArray::number(pages - 1000) +
+                "\n        managed  3840\nNode 0, zone   Normal\n        present  1000\n"
+                "        managed  900\n");
+        EXPECT_DOUBLE_EQ(info.PhysicalRamBytes(), c.expected);
+    }
 }
 
 TEST_F(LinuxSystemInfoTest, RamFallsBackToMemTotal) {

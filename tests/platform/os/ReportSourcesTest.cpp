@@ -26,7 +26,7 @@ QString KernelRelease() {
 class ReportSourcesTest : public ::testing::Test {
   protected:
     TestTree tree;
-    rb::LinuxSystemInfo other{tree.Root(), 4242};  // a crashed program's /proc, say
+    rb::LinuxSystemInfo other{tree.Root(), {}, 4242};  // a crashed program's /proc, say
     rb::LinuxSystemInfo self{tree.Root()};
 };
 
@@ -93,7 +93,7 @@ TEST_F(ReportSourcesTest, AnotherProcessIsReadFromItsProcFolder) {
     EXPECT_EQ(other.ObjectCount(), 0);
 
     // A process that is gone, or a status without the figures, gives no task.
-    EXPECT_FALSE(rb::LinuxSystemInfo(tree.Root(), 4343).Task().has_value());
+    EXPECT_FALSE(rb::LinuxSystemInfo(tree.Root(), {}, 4343).Task().has_value());
     tree.Write(QStringLiteral("proc/4242/stat"), "garbage");
     EXPECT_FALSE(other.Task().has_value());
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWidget>
+#include <functional>
 #include <stdexcept>
 
 #include "mock/FakeServices.h"
@@ -92,6 +95,40 @@ TEST(CastTest, NilAndWrongClassRaise) {
     EXPECT_THROW(rb::Cast<B>(static_cast<A*>(nullptr)), rb::NilObjectException);
     EXPECT_THROW(rb::Cast<B>(&a), rb::IllegalCastException);
     EXPECT_EQ(rb::Cast<B>(static_cast<A*>(&b)), &b);
+}
+
+}  // namespace
+
+namespace {
+
+// Records, at each paint, whether the held-back work has run yet.
+class PaintRecorder : public QWidget {
+  public:
+    using QWidget::QWidget;
+    std::function<bool()> workDone;
+    QList<bool> doneAtPaint;
+
+  protected:
+    void paintEvent(QPaintEvent*) override { doneAtPaint << workDone(); }
+};
+
+TEST(AfterFirstPaintTest, RunsOnceAfterTheFirstPaintNotBefore) {
+    int runs = 0;
+    rb::AfterFirstPaint([&runs] { ++runs; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0) << "ran without a paint";
+
+    PaintRecorder widget;
+    widget.workDone = [&runs] { return runs > 0; };
+    widget.resize(100, 50);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitFor([&runs] { return runs > 0; }, 5000));
+    ASSERT_FALSE(widget.doneAtPaint.isEmpty());
+    EXPECT_FALSE(widget.doneAtPaint.first()) << "ran before the window was painted";
+
+    widget.repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <optional>
 
 #include "mock/FakeLog.h"
@@ -360,6 +361,29 @@ TEST_F(UpdaterTest, CancelEndsTheCheckWithoutResultAndAllowsANewOne) {
     presenter_->events.clear();
     ASSERT_TRUE(Check(*updater, "R"));
     EXPECT_EQ(presenter_->events, QStringList({u"progress"_s, u"hide"_s, kUpToDateEvent}));
+}
+
+TEST_F(UpdaterTest, BackgroundCheckWaitsForItsGate) {
+    server_.Route(u"/appcast"_s, Response::Ok(kUpToDate));
+    auto updater = MakeUpdater(FeedUrl());
+    std::function<void()> held;
+    updater->SetBackgroundGate([&held](std::function<void()> start) { held = std::move(start); });
+
+    updater->checkForUpdatesInBackground();
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(updater->IsChecking());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server_.Requests().isEmpty()) << "the network was used before the gate opened";
+
+    QSignalSpy finished(updater.get(), &SUUpdaterMBS::checkFinished);
+    held();
+    ASSERT_TRUE(finished.wait(kWaitMs));
+    EXPECT_EQ(server_.Requests().size(), 1);
+
+    // Opened after the updater has gone, the gate starts nothing.
+    updater->checkForUpdatesInBackground();
+    updater.reset();
+    held();
 }
 
 TEST_F(UpdaterTest, CanBeDestroyedWhileChecking) {

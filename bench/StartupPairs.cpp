@@ -1,0 +1,158 @@
+// Start-up against a bare Qt window, on a private Xvfb display (never a timed test):
+//  - exec to the first picture on the X server (PaintProbe preloaded, CLOCK_MONOTONIC stamped
+//    just before exec), Kelvaro and the bare window alternating pair by pair: the median of the
+//    pairs' ratios and both medians;
+//  - the resident set of each 3 s after start (median of a few runs), then SIGKILL.
+// An OpenCL driver is measured by running it with OCL_ICD_VENDORS naming one (see README).
+// Usage: startup_pairs [pairs] [kelvaro executable] [bare executable]   (default 15 pairs)
+#include <time.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class Xvfb {
+  public:
+    Xvfb() {
+        process_.start(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+             QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+             QStringLiteral("tcp")});
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && !process_.canReadLine()) process_.waitForReadyRead(200);
+        display_ = QStringLiteral(":") + QString::fromLatin1(process_.readLine()).trimmed();
+    }
+    ~Xvfb() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    QString Display() const { return display_; }
+
+  private:
+    QProcess process_;
+    QString display_;
+};
+
+QProcessEnvironment Env(const QString& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    return env;
+}
+
+// Exec to the first picture on the X server in ms, or -1.
+double TimeToFirstPicture(const QString& program, const QString& display) {
+    QProcess p;
+    QProcessEnvironment env = Env(display);
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KELVARO_BENCH_PROBE));
+    p.setProcessEnvironment(env);
+    // The stamp is taken as late as QProcess allows: its child execs right after fork.
+    p.setChildProcessModifier([] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        char value[32];
+        std::snprintf(value, sizeof value, "%lld", now.tv_sec * 1000000000LL + now.tv_nsec);
+        setenv("KELVARO_PROBE_T0_NS", value, 1);
+    });
+    p.start(program, {});
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    for (const QByteArray& line : p.readAllStandardError().split('\n'))
+        if (line.startsWith("KELVARO_PROBE_MS ")) return line.mid(17).toDouble();
+    return -1;
+}
+
+// Resident set in MiB `ms` after start, or -1; the program is then killed (SIGKILL: Kelvaro
+// answers SIGTERM with a crash report).
+double ResidentAfter(const QString& program, const QString& display, int ms) {
+    QProcess p;
+    p.setProcessEnvironment(Env(display));
+    p.start(program, {});
+    if (!p.waitForStarted(10000)) return -1;
+    QThread::msleep(static_cast<unsigned long>(ms));
+    double kib = -1;
+    QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                kib = line.mid(6).trimmed().split(' ').value(0).toDouble();
+    p.kill();
+    p.waitForFinished(5000);
+    return kib < 0 ? -1 : kib / 1024;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 != 0 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QString Load() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
+               : QString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int pairs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    const QString kelvaro =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(KELVARO_BENCH_KELVARO);
+    const QString bare =
+        argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(KELVARO_BENCH_BARE);
+    Xvfb xvfb;
+    std::printf(
+        "Kelvaro %s\nXvfb display %s, %d pairs, OCL_ICD_VENDORS=%s, load %s\n", qPrintable(kelvaro),
+        qPrintable(xvfb.Display()), pairs,
+        qgetenv("OCL_ICD_VENDORS").isEmpty() ? "(unset)" : qgetenv("OCL_ICD_VENDORS").constData(),
+        qPrintable(Load()));
+
+    // One of each first, not counted: file caches.
+    TimeToFirstPicture(bare, xvfb.Display());
+    TimeToFirstPicture(kelvaro, xvfb.Display());
+    std::vector<double> bareMs, kelvaroMs, ratios;
+    for (int i = 0; i < pairs; ++i) {
+        double b = -1, k = -1;
+        if (i % 2 == 0) {
+            b = TimeToFirstPicture(bare, xvfb.Display());
+            k = TimeToFirstPicture(kelvaro, xvfb.Display());
+        } else {
+            k = TimeToFirstPicture(kelvaro, xvfb.Display());
+            b = TimeToFirstPicture(bare, xvfb.Display());
+        }
+        if (b <= 0 || k <= 0) continue;
+        bareMs.push_back(b);
+        kelvaroMs.push_back(k);
+        ratios.push_back(k / b);
+    }
+    std::printf("exec to first paint: bare %.1f ms, Kelvaro %.1f ms (medians of %zu pairs)\n",
+                Median(bareMs), Median(kelvaroMs), ratios.size());
+    std::printf("Kelvaro / bare, median of the pairs' ratios: %.2f\n", Median(ratios));
+
+    std::vector<double> bareRss, kelvaroRss;
+    for (int i = 0; i < 3; ++i) {
+        bareRss.push_back(ResidentAfter(bare, xvfb.Display(), 3000));
+        kelvaroRss.push_back(ResidentAfter(kelvaro, xvfb.Display(), 3000));
+    }
+    std::printf("resident after 3 s: bare %.1f MiB, Kelvaro %.1f MiB, ratio %.2f (medians of 3)\n",
+                Median(bareRss), Median(kelvaroRss), Median(kelvaroRss) / Median(bareRss));
+    std::printf("load at the end %s\n", qPrintable(Load()));
+    return 0;
+}
