@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/TabPanel.h"
 #include "platform/ui/Window.h"
 
 namespace rb {
@@ -60,7 +61,14 @@ void RectControl::SetHeight(int height) {
 
 void RectControl::SetVisible(bool visible) {
     visible_ = visible;
-    Widget()->setVisible(visible);
+    ApplyVisibility();
+}
+
+void RectControl::ApplyVisibility() {
+    QWidget* widget = Widget();
+    if (widget == nullptr) return;  // the window is being torn down
+    const bool pageShown = panel_ == nullptr || panel_->Value() == panelIndex_;
+    widget->setVisible(visible_ && pageShown);
 }
 
 bool RectControl::Enabled() const {
@@ -126,8 +134,10 @@ void Label::_SetProperties(const ControlSpec& props) {
         label_->setPalette(palette);
     }
     label_->setWordWrap(props.multiline);
-    label_->setAlignment(props.multiline ? Qt::AlignLeft | Qt::AlignTop
-                                         : Qt::AlignLeft | Qt::AlignVCenter);
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (props.textAlign == 2) horizontal = Qt::AlignHCenter;
+    if (props.textAlign == 3) horizontal = Qt::AlignRight;
+    label_->setAlignment(horizontal | (props.multiline ? Qt::AlignTop : Qt::AlignVCenter));
     SetText(props.text);
     RectControl::_SetProperties(props);
 }
@@ -155,6 +165,7 @@ void PushButton::_SetProperties(const ControlSpec& props) {
     button_->setFont(
         MacFont(props.font, props.textSize, props.bold, props.italic, props.underline));
     SetCaption(props.text);
+    Cancel = props.cancel;
     RectControl::_SetProperties(props);
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@ class QProgressBar;
 namespace rb {
 
 class Window;
+class TabPanel;
 
 // The property record a layout applies to one control. Fields a class has no use for are
 // ignored by it.
@@ -40,6 +42,14 @@ struct ControlSpec {
     bool lockTop = false;
     bool lockRight = false;
     bool lockBottom = false;
+    int textAlign = 0;  // 0 default, 1 left, 2 centre, 3 right
+    bool scrollbarVertical = true;
+    bool scrollbarHorizontal = false;
+    bool styled = false;
+    bool spellCheck = false;
+    bool cancel = false;  // the window's cancel button: Escape presses it
+    QStringList panels;   // a tab panel's page captions
+    int value = 0;        // a tab panel's shown page, a pop-up menu's selected row
 };
 
 // Font for a Mac font name at a Mac size: "System" is the UI font at 13 px, "SmallSystem"
@@ -66,8 +76,12 @@ class RectControl {
     void SetTop(int top);
     void SetWidth(int width);
     void SetHeight(int height);
+    // The control's own visibility; it shows only while its tab panel page is shown too.
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
+    // The tab panel the control lies on (nullptr: the window) and the page there.
+    TabPanel* Panel() const { return panel_; }
+    int PanelIndex() const { return panelIndex_; }
     bool Enabled() const;
     void SetEnabled(bool enabled);
 
@@ -104,10 +118,14 @@ class RectControl {
 
   private:
     friend class Window;
+    friend class TabPanel;
+    void ApplyVisibility();
     QPointer<QWidget> widget_;
     QString name_;
     rb::Window* window_ = nullptr;
     bool visible_ = true;
+    TabPanel* panel_ = nullptr;
+    int panelIndex_ = -1;
     std::map<QString, std::function<bool()>> menuHandlers_;
 };
 
@@ -142,6 +160,8 @@ class PushButton : public RectControl {
     void _SetProperties(const ControlSpec& props) override;
     // Presses the button as a click would (raises Action).
     void Push();
+    // The window's cancel button: Escape presses it.
+    bool Cancel = false;
 
     virtual void Event_Action() {
         if (OnAction) OnAction(*this);
