@@ -135,8 +135,8 @@ void Label::_SetProperties(const ControlSpec& props) {
     }
     label_->setWordWrap(props.multiline);
     Qt::Alignment horizontal = Qt::AlignLeft;
-    if (props.textAlign == 2) horizontal = Qt::AlignHCenter;
-    if (props.textAlign == 3) horizontal = Qt::AlignRight;
+    if (props.textAlign == TextAlign::Center) horizontal = Qt::AlignHCenter;
+    if (props.textAlign == TextAlign::Right) horizontal = Qt::AlignRight;
     label_->setAlignment(horizontal | (props.multiline ? Qt::AlignTop : Qt::AlignVCenter));
     SetText(props.text);
     RectControl::_SetProperties(props);

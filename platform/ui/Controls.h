@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -22,6 +21,8 @@ class TabPanel;
 
 // The property record a layout applies to one control. Fields a class has no use for are
 // ignored by it.
+enum class TextAlign { Default, Left, Center, Right };
+
 struct ControlSpec {
     int left = 0;
     int top = 0;
@@ -42,13 +43,11 @@ struct ControlSpec {
     bool lockTop = false;
     bool lockRight = false;
     bool lockBottom = false;
-    int textAlign = 0;  // 0 default, 1 left, 2 centre, 3 right
+    TextAlign textAlign = TextAlign::Default;
     bool scrollbarVertical = true;
     bool scrollbarHorizontal = false;
-    bool styled = false;
     bool spellCheck = false;
     bool cancel = false;  // the window's cancel button: Escape presses it
-    QStringList panels;   // a tab panel's page captions
     int value = 0;        // a tab panel's shown page, a pop-up menu's selected row
 };
 

@@ -55,7 +55,6 @@ void TabPanel::_AddToPanel(RectControl* control, int page) {
 
 void TabPanel::_SetProperties(const ControlSpec& props) {
     tabs_->setFont(MacFont(props.font, props.textSize, props.bold, props.italic, props.underline));
-    for (const QString& caption : props.panels) Append(caption);
     if (props.value >= 0 && props.value < PanelCount()) SetValue(props.value);
     RectControl::_SetProperties(props);
 }

@@ -65,7 +65,6 @@ void TextArea::_SetProperties(const ControlSpec& props) {
         palette.setColor(QPalette::Text, props.textColor);
         edit_->setPalette(palette);
     }
-    edit_->setAcceptRichText(props.styled);
     edit_->setReadOnly(props.readOnly);
     edit_->setVerticalScrollBarPolicy(props.scrollbarVertical ? Qt::ScrollBarAsNeeded
                                                               : Qt::ScrollBarAlwaysOff);

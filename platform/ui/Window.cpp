@@ -186,6 +186,7 @@ void Window::AddControls(std::span<const ControlRow> rows) {
         props.italic = row.style.italic;
         props.underline = row.style.underline;
         props.textColor = row.style.color;
+        props.textAlign = row.style.align;
         props.visible = !Has(row.flags, Flags::Hidden);
         props.enabled = !Has(row.flags, Flags::Disabled);
         props.multiline = Has(row.flags, Flags::Multiline);
@@ -194,6 +195,8 @@ void Window::AddControls(std::span<const ControlRow> rows) {
         props.lockTop = Has(row.flags, Flags::LockTop);
         props.lockRight = Has(row.flags, Flags::LockRight);
         props.lockBottom = Has(row.flags, Flags::LockBottom);
+        props.cancel = Has(row.flags, Flags::Cancel);
+        props.spellCheck = Has(row.flags, Flags::SpellCheck);
         control->_SetProperties(props);
         for (EventBinder bind : row.on)
             if (bind != nullptr) bind(*this, *control);

@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/SpellCheck.h"
 #include "platform/ui/TabPanel.h"
@@ -34,47 +35,45 @@ class PagesWindow : public rb::Window {
   public:
     QStringList events;
 
-    void Layout() override {
-        rb::WindowProperties p;
-        p.width = 400;
-        p.height = 300;
-        _SetProperties(p);
-    }
-    void CreateControls() override {
-        rb::ControlSpec tab = At(10, 10, 380, 250);
-        tab.panels = {QStringLiteral("One"), QStringLiteral("Two")};
-        Add<rb::TabPanel>("Tab", tab);
-        rb::ControlSpec area = At(20, 40, 300, 100);
-        area.text = QStringLiteral("laid out");
-        Add<rb::TextArea>("Area", area);
-        Add<rb::TextField>("First", At(20, 150, 200, 22));
-        Add<rb::TextField>("Second", At(20, 150, 200, 22));
-        rb::ControlSpec cancel = At(300, 270, 90, 20);
-        cancel.text = QStringLiteral("Cancel");
-        cancel.cancel = true;
-        Add<rb::PushButton>("Cancel", cancel);
-        Add<rb::PushButton>("Other", At(200, 270, 90, 20));
+    void Layout() override { _SetProperties({.width = 400, .height = 300}); }
+    void CreateControls() override;
 
-        auto* panel = ControlAs<rb::TabPanel>(QStringLiteral("Tab"));
-        panel->_AddToPanel(_ControlByName(QStringLiteral("Area")), 0);
-        panel->_AddToPanel(_ControlByName(QStringLiteral("First")), 0);
-        panel->_AddToPanel(_ControlByName(QStringLiteral("Second")), 1);
-        panel->OnChange = [this](rb::TabPanel& t) {
-            events << QStringLiteral("change %1").arg(t.Value());
-        };
-        ControlAs<rb::TextArea>(QStringLiteral("Area"))->OnTextChange = [this](rb::TextArea& a) {
-            events << QStringLiteral("text ") + a.Text();
-        };
-        ControlAs<rb::PushButton>(QStringLiteral("Cancel"))->OnAction = [this](rb::PushButton&) {
-            events << QStringLiteral("cancel");
-        };
-    }
-
-    template <class C>
-    void Add(const char* name, const rb::ControlSpec& spec) {
-        _AddControl(QString::fromLatin1(name), rb::Make<C>())->_SetProperties(spec);
-    }
+    void Tab_Change(rb::TabPanel& t) { events << QStringLiteral("change %1").arg(t.Value()); }
+    void Area_TextChange(rb::TextArea& a) { events << QStringLiteral("text ") + a.Text(); }
+    void Cancel_Action(rb::PushButton&) { events << QStringLiteral("cancel"); }
 };
+
+void Pages(rb::TabPanel& tab) {
+    tab.Append(QStringLiteral("One"));
+    tab.Append(QStringLiteral("Two"));
+}
+template <int Page>
+void OnPage(rb::RectControl& control) {
+    rb::Deref(control.Window())
+        .ControlAs<rb::TabPanel>(QStringLiteral("Tab"))
+        ->_AddToPanel(&control, Page);
+}
+
+using enum rb::Flags;
+namespace on = rb::on;
+
+// clang-format off
+const rb::ControlRow kControls[] = {
+    {"Tab",    rb::Make<rb::TabPanel>,    10,  10, 380, 250, "", {}, None, nullptr,
+     {on::Change<&PagesWindow::Tab_Change>}, rb::Setup<&Pages>},
+    {"Area",   rb::Make<rb::TextArea>,    20,  40, 300, 100, "laid out", {}, SpellCheck, nullptr,
+     {on::TextChange<&PagesWindow::Area_TextChange>}, OnPage<0>},
+    {"First",  rb::Make<rb::TextField>,   20, 150, 200,  22, "", {}, None, nullptr, {}, OnPage<0>},
+    {"Second", rb::Make<rb::TextField>,   20, 150, 200,  22, "", {}, None, nullptr, {}, OnPage<1>},
+    {"Cancel", rb::Make<rb::PushButton>, 300, 270,  90,  20, "Cancel", {}, Cancel, nullptr,
+     {on::Action<&PagesWindow::Cancel_Action>}},
+    {"Other",  rb::Make<rb::PushButton>, 200, 270,  90,  20, "Other"},
+};
+// clang-format on
+
+void PagesWindow::CreateControls() {
+    AddControls(kControls);
+}
 
 class ControlsTest : public ::testing::Test {
   protected:
@@ -180,7 +179,7 @@ TEST(LabelTest, SmallSystemCentredLabel) {
     rb::Label label;
     rb::ControlSpec spec = At(0, 0, 460, 20);
     spec.font = QStringLiteral("SmallSystem");
-    spec.textAlign = 2;
+    spec.textAlign = rb::TextAlign::Center;
     label._SetProperties(spec);
     auto* widget = static_cast<QLabel*>(label.Widget());
     EXPECT_EQ(widget->font().pixelSize(), 11);
