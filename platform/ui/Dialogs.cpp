@@ -5,45 +5,49 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "platform/base/Desktop.h"
+#include "platform/base/Services.h"
+
 namespace rb {
 
 namespace {
 
-DesktopHooks& Hooks() {
-    static DesktopHooks hooks;
-    return hooks;
+class QtDesktop : public Desktop {
+  public:
+    void MsgBox(const QString& text) override {
+        QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
+                        QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    }
+    void ShowURL(const QString& address) override { QDesktopServices::openUrl(QUrl(address)); }
+    bool OptionKey() override {
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+    }
+};
+
+Desktop& CurrentDesktop() {
+    return ServiceOr<QtDesktop>(&Services::desktop);
 }
 
 }  // namespace
 
-void SetDesktopHooks(DesktopHooks hooks) { Hooks() = std::move(hooks); }
-
 void MsgBox(const QString& text) {
-    if (Hooks().msgBox) {
-        Hooks().msgBox(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    CurrentDesktop().MsgBox(text);
 }
 
 void ShowURL(const QString& address) {
-    if (Hooks().showUrl) {
-        Hooks().showUrl(address);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl(address));
+    CurrentDesktop().ShowURL(address);
 }
 
 namespace Keyboard {
 
 bool AsyncOptionKey() {
-    if (Hooks().optionKey) return Hooks().optionKey();
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+    return CurrentDesktop().OptionKey();
 }
 
-bool AsyncAltKey() { return AsyncOptionKey(); }
+bool AsyncAltKey() {
+    return AsyncOptionKey();
+}
 
 }  // namespace Keyboard
 

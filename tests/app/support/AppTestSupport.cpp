@@ -6,9 +6,7 @@
 #include <QLocale>
 
 #include "app/Pictures.h"
-#include "platform/base/System.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/Window.h"
 
 namespace apptest {
@@ -91,40 +89,27 @@ MacRootFixture::MacRootFixture(const Machine& machine) {
         WritePlist(dir_.path() + QStringLiteral("/Applications/App Store.app/Contents/Info.plist"),
                    {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.apple.appstore")}});
     }
-    qputenv("KELVARO_ROOT", dir_.path().toUtf8());
-}
-
-MacRootFixture::~MacRootFixture() {
-    qunsetenv("KELVARO_ROOT");
 }
 
 void AppTest::SetUp() {
     int argc = 0;
     rb::RuntimeInit(argc, nullptr);
     QLocale::setDefault(QLocale::c());
-    rb::System::SetLogSink([this](const QString& line) { log << line; });
-    rb::SetDesktopHooks({.msgBox = [this](const QString& text) { messages << text; },
-                         .showUrl = [this](const QString& address) { urls << address; },
-                         .optionKey = [] { return false; }});
     rb::RuntimeRegisterAppObject(&app);
-    rb::SetExecutablePathForTesting(BuiltBundleDir() + QStringLiteral("/Contents/MacOS/Kelvaro"));
+    services.systemInfo = &machine.info;
+    services.executablePath = BuiltBundleDir() + QStringLiteral("/Contents/MacOS/Kelvaro");
     pictures::ResetForTesting();
 }
 
 void AppTest::TearDown() {
     rb::ReleaseWindows();
-    scopedInfo_.reset();
-    root_.reset();
     pictures::ResetForTesting();
-    rb::SetExecutablePathForTesting(QString());
     rb::RuntimeRegisterAppObject(nullptr);
-    rb::SetDesktopHooks({});
-    rb::System::SetLogSink({});
 }
 
 MainWindow* AppTest::OpenMainWindow() {
     root_ = std::make_unique<MacRootFixture>(machine);
-    scopedInfo_ = std::make_unique<ScopedSystemInfo>(machine.info);
+    services.macRoot = root_->Path();
     return MainWindow::Instance();
 }
 
