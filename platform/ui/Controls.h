@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/base/Picture.h"
+#include "platform/base/Runtime.h"
 
 class QLabel;
 class QPushButton;
@@ -127,6 +128,7 @@ class RectControl {
     TabPanel* panel_ = nullptr;
     int panelIndex_ = -1;
     std::map<QString, std::function<bool()>> menuHandlers_;
+    LiveObject live_;
 };
 
 class Label : public RectControl {

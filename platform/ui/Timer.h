@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "platform/base/Runtime.h"
+
 namespace rb {
 
 // A timer on the main thread. Mode 0 is off, 1 fires once, 2 fires every Period ms.
@@ -29,6 +31,7 @@ private:
     QTimer timer_;
     int mode_ = ModeOff;
     int period_ = 1000;
+    LiveObject live_;
 };
 
 }  // namespace rb

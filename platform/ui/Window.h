@@ -12,6 +12,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/base/Runtime.h"
 #include "platform/base/RuntimeException.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Layout.h"
@@ -120,6 +121,7 @@ class Window : public QObject {
     std::map<QString, std::function<bool()>> menuHandlers_;
     std::optional<double> scaleOverride_;
     bool closed_ = false;
+    LiveObject live_;
 };
 
 // Implicit single instances: one per window class, made on first use, kept while open.

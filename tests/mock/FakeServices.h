@@ -1,7 +1,10 @@
 #pragma once
 
+#include "mock/FakeClock.h"
 #include "mock/FakeDesktop.h"
 #include "mock/FakeLog.h"
+#include "mock/FakeNameResolver.h"
+#include "mock/FakeSaveDialog.h"
 #include "mock/FakeSystemInfo.h"
 #include "platform/base/Services.h"
 
@@ -24,6 +27,9 @@ class FakeServices {
     FakeSystemInfo systemInfo;
     FakeDesktop desktop;
     FakeLog log;
+    FakeNameResolver resolver;
+    FakeSaveDialog saveDialog;
+    FakeClock clock;
     rb::Services services = WithFakes();
 
   private:
@@ -32,6 +38,9 @@ class FakeServices {
         s.systemInfo = &systemInfo;
         s.desktop = &desktop;
         s.log = &log;
+        s.resolver = &resolver;
+        s.saveDialog = &saveDialog;
+        s.clock = &clock;
         return s;
     }
     rb::ScopedServices scope_{services};
