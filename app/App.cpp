@@ -1,7 +1,7 @@
 #include "app/App.h"
 
 #include "app/AboutWindow.h"
-#include "app/Module1.h"
+#include "shell/Module1.h"
 #include "platform/base/FolderItem.h"
 #include "platform/base/RuntimeException.h"
 #include "platform/base/System.h"

@@ -16,8 +16,8 @@
 #include <typeindex>
 
 #include "app/MenuBar1.h"
-#include "app/Pictures.h"
-#include "app/Settings.h"
+#include "shell/Pictures.h"
+#include "shell/Settings.h"
 #include "app/support/AppTestSupport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QImage>
 
-#include "app/Canvases.h"
-#include "app/Pictures.h"
+#include "shell/Canvases.h"
+#include "shell/Pictures.h"
 #include "app/support/AppTestSupport.h"
 #include "platform/ui/Application.h"
 

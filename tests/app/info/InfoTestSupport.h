@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "app/App.h"
-#include "app/Pictures.h"
+#include "shell/Pictures.h"
 #include "mock/FakeLog.h"
 #include "platform/base/Services.h"
 #include "platform/ui/Application.h"

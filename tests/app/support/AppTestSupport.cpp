@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QLocale>
 
-#include "app/Pictures.h"
+#include "shell/Pictures.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
