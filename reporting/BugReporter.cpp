@@ -246,8 +246,12 @@ void BugReporter::SetDetails(const QString& context, const rb::RuntimeException*
         add(QStringLiteral("Executable Path: ") + exe->AbsolutePath());
         add(QStringLiteral("Executable Size: ") +
             rb::Format(static_cast<double>(exe->Length()), QStringLiteral("0")));
-        add(QStringLiteral("Executable Modification Date: ") + DateString(exe->ModificationDate()));
-        add(QStringLiteral("Executable Creation Date: ") + DateString(exe->CreationDate()));
+        const rb::FileDates dates = rb::CurrentSystemInfo().DatesOfFile(exe->NativePath());
+        const auto date = [](const std::optional<QDateTime>& when) {
+            return when ? std::optional<rb::Date>(rb::Date(*when)) : std::nullopt;
+        };
+        add(QStringLiteral("Executable Modification Date: ") + DateString(date(dates.modified)));
+        add(QStringLiteral("Executable Creation Date: ") + DateString(date(dates.created)));
         add(QString());
     }
     add(QStringLiteral("Version: ") + rb::Str(app.MajorVersion()) + QLatin1Char('.') +
