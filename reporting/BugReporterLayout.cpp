@@ -120,7 +120,7 @@ void BugReporter::CreateControls() {
 void BugReporter::_CreateControls0() {
     AddControls(kFirst);
 
-    timer1_ = std::make_unique<rb::Timer>();
+    timer1_ = std::make_unique<rb::Timer>(*this);
     timer1_->SetPeriod(500);
     timer1_->SetMode(rb::Timer::ModeMultiple);
     timer1_->OnAction = [this](rb::Timer& t) { Timer1_Action(t); };
@@ -133,7 +133,7 @@ void BugReporter::_CreateControls0() {
         sock_PageReceived(s, url, status, headers, body);
     };
 
-    autoSendTimer_ = std::make_unique<rb::Timer>();
+    autoSendTimer_ = std::make_unique<rb::Timer>(*this);
     autoSendTimer_->SetPeriod(1000);
     autoSendTimer_->SetMode(rb::Timer::ModeOff);
     autoSendTimer_->OnAction = [this](rb::Timer& t) { AutoSendTimer_Action(t); };

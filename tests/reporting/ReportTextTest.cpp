@@ -177,7 +177,7 @@ TEST_F(DetailsTest, AnExceptionBringsItsTypeMessageNumberAndStack) {
         kAppState;
     EXPECT_EQ(Details(*w), expected);
     // The message is one entry of the log but two lines of the report.
-    EXPECT_TRUE(fakes.log.lines.contains(QStringLiteral("Message: two\nlines")));
+    EXPECT_TRUE(fakes.log.lines.contains(QStringLiteral("Message: two\\nlines")));
     EXPECT_EQ(fakes.log.lines.size(), expected.size() - 1);
 }
 

@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QLocale>
 
-#include "shell/Pictures.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "shell/Pictures.h"
 
 namespace apptest {
 
@@ -98,12 +98,10 @@ void AppTest::SetUp() {
     rb::RuntimeRegisterAppObject(&app);
     services.systemInfo = &machine.info;
     services.executablePath = BuiltBundleDir() + QStringLiteral("/Contents/MacOS/Kelvaro");
-    pictures::ResetForTesting();
 }
 
 void AppTest::TearDown() {
     rb::ReleaseWindows();
-    pictures::ResetForTesting();
     rb::RuntimeRegisterAppObject(nullptr);
 }
 

@@ -5,14 +5,16 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/HTTPSocket.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
 TEST(RuntimeTest, ObjectCountFollowsFrameworkObjects) {
+    rb::Window window;  // a timer needs its window
     const int before = rb::Runtime::ObjectCount();
     {
         auto label = rb::Make<rb::Label>();
-        rb::Timer timer;
+        rb::Timer timer(window);
         rb::Picture picture(4, 4);
         rb::HTTPSocket socket;
         EXPECT_EQ(rb::Runtime::ObjectCount(), before + 4);
