@@ -198,6 +198,14 @@ TEST_F(SendingTest, SwitchingPageOrTypingInDescriptionOrStepsStopsIt) {
     EXPECT_EQ(server.Connections(), 0);
 }
 
+TEST_F(SendingTest, AFeatureRequestIsNeverSentByItself) {
+    // Its steps become "n/a" while it is prepared, which is a change of the steps.
+    BugReporter* w = NewWindow();
+    A::SetClassificationFeatureRequest(*w);
+    A::DisableSteps(*w);
+    EXPECT_EQ(w->AutoSendTimer()->Mode(), rb::Timer::ModeOff);
+}
+
 // ---- the wire ----
 
 TEST_F(SendingTest, TheServerReceivesTheExactRequest) {
