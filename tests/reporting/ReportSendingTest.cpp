@@ -353,6 +353,19 @@ INSTANTIATE_TEST_SUITE_P(Servers, HostileServerTest, ::testing::Values(
     ByName());
 // clang-format on
 
+TEST_F(SendingTest, CancelDuringAnUploadAbandonsIt) {
+    server.SetAnswer(ReportServer::Silence());
+    QPointer<BugReporter> w = Prepared();
+    Send(*w);
+    QTRY_COMPARE(server.Requests().size(), 1);
+    Get<rb::PushButton>(*w, "CancelButton")->Push();
+    EXPECT_FALSE(IsOpen(w));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    QTest::qWait(50);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 // ---- saving ----
 
 TEST_F(SendingTest, ACancelledSaveKeepsTheWindow) {
