@@ -166,6 +166,13 @@ void HTTPSocket::SetFormData(const FormData& fields) {
     contentType_ = "application/x-www-form-urlencoded";
 }
 
+void HTTPSocket::SetFormData(const Dictionary& fields) {
+    FormData form;
+    for (const QVariant& key : fields.Keys())
+        form.append({key.toString(), fields.Value(key).toString()});
+    SetFormData(form);
+}
+
 void HTTPSocket::Post(const QString& url) {
     if (exchange_) {
         exchange_->Abandon();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+#include "platform/base/Dictionary.h"
 #include "platform/base/NameResolver.h"
 #include "platform/base/Runtime.h"
 #include "platform/net/HttpWire.h"
@@ -39,6 +40,8 @@ class HTTPSocket : public QObject {
     // The body becomes the form encoding of `fields` with the type
     // "application/x-www-form-urlencoded".
     void SetFormData(const FormData& fields);
+    // The same with the dictionary's entries as text, in the order they were added.
+    void SetFormData(const Dictionary& fields);
     // Starts posting the body to `url` ("http://host[:port]/path") and returns at once. A Post
     // in progress is abandoned: none of its events arrive afterwards.
     void Post(const QString& url);

@@ -180,6 +180,18 @@ TEST_F(HTTPSocketTest, PostsTheExactRequestForEveryEncodedCharacter) {
     EXPECT_EQ(resolver.asked, QStringList{QStringLiteral("reports.test")});
 }
 
+TEST_F(HTTPSocketTest, DictionaryFieldsGoOutInTheirOrder) {
+    rb::Dictionary fields;
+    fields.SetValue(QStringLiteral("text"), QStringLiteral("a b&c"));
+    fields.SetValue(QStringLiteral("n"), 2);
+    fields.SetValue(QStringLiteral("TEXT"), QStringLiteral("again"));  // the same key
+    socket.SetFormData(fields);
+    server.SetAnswer(ScriptedServer::Reply("HTTP/1.0 200 OK\r\n\r\n"));
+    PostAndWait();
+    ASSERT_EQ(server.Requests().size(), 1);
+    EXPECT_TRUE(server.Requests()[0].endsWith("\r\n\r\ntext=again&n=2"));
+}
+
 TEST_F(HTTPSocketTest, RawPostContentReplacesTheForm) {
     socket.SetPostContent("a=b", QStringLiteral("text/plain"));
     server.SetAnswer(ScriptedServer::Reply("HTTP/1.0 200 OK\r\n\r\n"));
