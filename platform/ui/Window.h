@@ -88,6 +88,8 @@ class Window : public QObject {
     void Close();
     bool Closed() const { return closed_; }
     void Refresh(bool eraseBackground = true);
+    // Presses the visible, enabled cancel button as Escape does; false when there is none.
+    bool PressCancelButton();
 
     QWidget* TopWidget() const;
     QWidget* Content() const { return content_; }
