@@ -1,11 +1,13 @@
 // Kelvaro's entry point: the framework's start-up sequence, the event loop, the orderly end.
 #include <memory>
+#include <optional>
 
 #include "app/AboutWindow.h"
 #include "app/App.h"
 #include "app/MainWindow.h"
 #include "app/MenuBar1.h"
 #include "platform/ui/Application.h"
+#include "reporting/CrashReporterProcess.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ void MakeDefaultView() { MainWindow::Instance(); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Started by a crashed instance of this program: show its report and end.
+    if (std::optional<int> code = crashreporter::RunIfReporter(argc, argv)) return *code;
     rb::RuntimeInit(argc, argv);
     std::unique_ptr<App> app = NewAppInstance();
     ApplicationAddMenuHandlers(*app);

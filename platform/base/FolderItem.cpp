@@ -24,6 +24,24 @@ bool FolderItem::Exists() const { return QFileInfo::exists(path_); }
 
 bool FolderItem::Directory() const { return QFileInfo(path_).isDir(); }
 
+bool FolderItem::Visible() const { return !Name().startsWith(QLatin1Char('.')); }
+
+namespace {
+QStringList Entries(const QString& path) {
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                QDir::Name);
+}
+}  // namespace
+
+int FolderItem::Count() const { return Directory() ? static_cast<int>(Entries(path_).size()) : 0; }
+
+FolderItemPtr FolderItem::TrueItem(int index) const {
+    if (!Directory()) return nullptr;
+    const QStringList entries = Entries(path_);
+    if (index < 1 || index > entries.size()) return nullptr;
+    return Make(path_ + QLatin1Char('/') + entries[index - 1]);
+}
+
 FolderItemPtr FolderItem::Child(const QString& name) const {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
         name.contains(QLatin1Char('/')) || !Directory())

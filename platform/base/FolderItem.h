@@ -35,6 +35,14 @@ public:
     QString Name() const;
     bool Exists() const;
     bool Directory() const;
+    // False for a hidden item (a name that begins with a dot).
+    bool Visible() const;
+
+    // Number of items in this folder, hidden ones included; 0 for a file.
+    int Count() const;
+    // The index-th item of this folder (from 1, in name order), a link taken as itself rather
+    // than its target; nullptr outside 1 to Count().
+    FolderItemPtr TrueItem(int index) const;
 
     // The item `name` inside this folder (existing or not); nullptr when this item is not
     // an existing folder or `name` is not a plain file name.

@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTimer>
 
 #include "app/Pictures.h"
 #include "platform/base/System.h"
+#include "platform/os/CrashKitMBS.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/MessageDialog.h"
 #include "platform/ui/Window.h"
 
 namespace apptest {
@@ -101,11 +104,21 @@ MacRootFixture::~MacRootFixture() {
 void AppTest::SetUp() {
     int argc = 0;
     rb::RuntimeInit(argc, nullptr);
+    // An earlier test's quit leaves every nested loop (a modal report) ending at once; one
+    // short run of the main loop clears that.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     QLocale::setDefault(QLocale::c());
     rb::System::SetLogSink([this](const QString& line) { log << line; });
     rb::SetDesktopHooks({.msgBox = [this](const QString& text) { messages << text; },
                          .showUrl = [this](const QString& address) { urls << address; },
                          .optionKey = [] { return false; }});
+    // App.Open arms the crash reporter; in a test process that must not touch its handlers.
+    rb::SetProcessHandlersEnabled(false);
+    rb::SetMessageDialogHook([this](rb::MessageDialog& d) {
+        ++alerts;
+        return &d.AlternateActionButton;
+    });
     rb::RuntimeRegisterAppObject(&app);
     rb::SetExecutablePathForTesting(BuiltBundleDir() + QStringLiteral("/Contents/MacOS/Kelvaro"));
     pictures::ResetForTesting();
@@ -119,6 +132,7 @@ void AppTest::TearDown() {
     rb::SetExecutablePathForTesting(QString());
     rb::RuntimeRegisterAppObject(nullptr);
     rb::SetDesktopHooks({});
+    rb::SetMessageDialogHook({});
     rb::System::SetLogSink({});
 }
 

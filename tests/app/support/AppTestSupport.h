@@ -13,6 +13,7 @@
 #include "app/App.h"
 #include "app/MainWindow.h"
 #include "mock/FakeSystemInfo.h"
+#include "support/ReportResponder.h"
 
 namespace apptest {
 
@@ -95,6 +96,9 @@ class AppTest : public ::testing::Test {
     QStringList log;
     QStringList messages;
     QStringList urls;
+    // Report windows are closed as they appear; the alert after one answers "Continue".
+    testsupport::ReportResponder reports;
+    int alerts = 0;
 
   private:
     std::unique_ptr<ScopedSystemInfo> scopedInfo_;

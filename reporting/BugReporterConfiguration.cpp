@@ -1,0 +1,5 @@
+#include "reporting/BugReporterConfiguration.h"
+
+QString BugReporterConfiguration::QueryApplicationState() {
+    return QStringLiteral("Just a test for the application state");
+}
