@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "platform/base/FolderItem.h"
+#include "platform/ui/Layout.h"
 
 namespace {
 
@@ -11,46 +12,26 @@ namespace {
 bool loaded = false;
 QByteArray permaText;
 
-const rb::WindowProperties kWindow = [] {
-    rb::WindowProperties p;
-    p.width = 500;
-    p.height = 470;
-    p.minWidth = 500;
-    p.minHeight = 400;
-    p.maxWidth = 500;
-    p.maxHeight = 600;
-    p.title = QStringLiteral("Über Kelvaro");
-    p.frame = 0;
-    p.placement = 0;
-    p.visible = true;
-    p.hasBackColor = true;
-    p.backColor = QColor(0xFF, 0xFF, 0xFF);
-    p.resizeable = false;
-    p.liveResize = false;
-    p.closeButton = true;
-    p.minimizeButton = true;
-    p.maximizeButton = false;
-    p.fullScreenButton = false;
-    p.fullScreen = false;
-    p.menuBarVisible = true;
-    p.composite = false;
-    return p;
-}();
+const rb::WindowProperties kWindow{
+    .title = QStringLiteral("Über Kelvaro"), .width = 500, .height = 470, .backColor = Qt::white};
 
-// TextArea1: read-only, styled, multi-line, no border and no scroll bars, black on white,
-// all four edges locked.
-const rb::ControlSpec kTextArea1 = [] {
-    rb::ControlSpec s;
-    s.left = 20;
-    s.top = 14;
-    s.width = 460;
-    s.height = 436;
-    s.font = QStringLiteral("System");
-    s.textColor = QColor(0, 0, 0);
-    s.multiline = true;
-    s.lockLeft = s.lockTop = s.lockRight = s.lockBottom = true;
-    return s;
-}();
+// No border and no scroll bars: the imprint reads as part of the white window.
+void Borderless(rb::TextArea& area) {
+    area.Editor()->setFrameShape(QFrame::NoFrame);
+    area.Editor()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.Editor()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+using enum rb::Flags;
+
+// clang-format off
+const rb::ControlRow kControls[] = {
+//   Name         Class                    Left Top Width Height Text Style
+    {"TextArea1", rb::Make<rb::TextArea>,  20,  14, 460,  436,  "",  {.color = QColor(0, 0, 0)},
+     Multiline | ReadOnly | LockAll, nullptr, {rb::on::Open<&AboutWindow::TextArea1_Open>},
+     rb::Setup<&Borderless>},
+};
+// clang-format on
 
 }  // namespace
 
@@ -76,24 +57,18 @@ void Release() {
 }
 }  // namespace impressum
 
-AboutWindow* AboutWindow::Instance() { return rb::ImplicitInstance<AboutWindow>(); }
-
-void AboutWindow::Layout() { _SetProperties(kWindow); }
-
-void AboutWindow::CreateControls() { _CreateControls0(); }
-
-void AboutWindow::_CreateControls0() {
-    _AddControl(QStringLiteral("TextArea1"), rb::Make<rb::TextArea>());
-    rb::TextArea* area = TextArea1();
-    area->TextUnit = 0;
-    area->LineSpacing = 1.0;
-    area->_SetProperties(kTextArea1);
-    area->SetReadOnly(true);
-    // No border and no scroll bars: the imprint reads as part of the white window.
-    area->Editor()->setFrameShape(QFrame::NoFrame);
-    area->Editor()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->Editor()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->OnOpen = [this](rb::RectControl& c) { TextArea1_Open(*rb::Cast<rb::TextArea>(&c)); };
+AboutWindow* AboutWindow::Instance() {
+    return rb::ImplicitInstance<AboutWindow>();
 }
 
-void AboutWindow::TextArea1_Open(rb::TextArea& area) { area.StyledText().SetRTFData(Impressum()); }
+void AboutWindow::Layout() {
+    _SetProperties(kWindow);
+}
+
+void AboutWindow::CreateControls() {
+    AddControls(kControls);
+}
+
+void AboutWindow::TextArea1_Open(rb::TextArea& area) {
+    area.StyledText().SetRTFData(Impressum());
+}

@@ -7,13 +7,12 @@
 
 // The About window: the imprint as styled text.
 class AboutWindow : public rb::Window {
-public:
+  public:
     // The single instance; made (and shown) on first use.
     static AboutWindow* Instance();
 
     void Layout() override;
     void CreateControls() override;
-    virtual void _CreateControls0();
     rb::TextArea* TextArea1() const { return ControlAs<rb::TextArea>(QStringLiteral("TextArea1")); }
     virtual void TextArea1_Open(rb::TextArea& area);
 };
@@ -26,5 +25,7 @@ namespace impressum {
 // Releases the kept text (the program's orderly end); the next call reads again.
 void Release();
 // The same, for tests.
-inline void ResetForTesting() { Release(); }
+inline void ResetForTesting() {
+    Release();
+}
 }  // namespace impressum

@@ -6,13 +6,12 @@
 // The explanation window: one page (a title and a text label) per criterion, one shown at
 // a time at the same place. Made hidden; only the Show methods show it.
 class InfoWindow : public rb::Window {
-public:
+  public:
     // The single instance; made hidden on first use, never shown by this call.
     static InfoWindow* Instance();
 
     void Layout() override;
     void CreateControls() override;
-    virtual void _CreateControls0();
 
     RB_CONTROL_ACCESSOR(BrisantheCanvas, Canvas1)
     RB_CONTROL_ACCESSOR(rb::Canvas, Canvas2)

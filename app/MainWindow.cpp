@@ -18,7 +18,9 @@
 
 using Module1::MLog;
 
-MainWindow* MainWindow::Instance() { return rb::ImplicitInstance<MainWindow>(); }
+MainWindow* MainWindow::Instance() {
+    return rb::ImplicitInstance<MainWindow>();
+}
 
 // ---- events and menu ----
 
@@ -28,7 +30,9 @@ void MainWindow::Event_Open() {
     MLog(QStringLiteral("MainWindow.Open 2"));
 }
 
-void MainWindow::Event_Close() { rb::Quit(0); }
+void MainWindow::Event_Close() {
+    rb::Quit(0);
+}
 
 bool MainWindow::_FileClose_Action() {
     rb::Quit(0);
@@ -41,19 +45,61 @@ void MainWindow::PushButton1_Action(rb::PushButton&) {}
 void MainWindow::PushButton2_Action(rb::PushButton&) {}
 void MainWindow::PushButton3_Action(rb::PushButton&) {}
 
-#define KV_HELP_HANDLERS(Name, Show)                                          \
-    bool MainWindow::Name##_MouseDown(rb::Canvas&, int, int) { return true; } \
-    void MainWindow::Name##_MouseUp(rb::Canvas&, int, int) { InfoWindow::Instance()->Show(); }
-KV_HELP_HANDLERS(hCPU, ShowCPU)
-KV_HELP_HANDLERS(hRAM, ShowRAM)
-KV_HELP_HANDLERS(hHD, ShowHD)
-KV_HELP_HANDLERS(hVRAM, ShowVRAM)
-KV_HELP_HANDLERS(hOpenCL, ShowOpenCL)
-KV_HELP_HANDLERS(h64, Show64)
-KV_HELP_HANDLERS(hOS, ShowOS)
-KV_HELP_HANDLERS(hAppStore, ShowAppStore)
-KV_HELP_HANDLERS(hModell, ShowModell)
-#undef KV_HELP_HANDLERS
+// A press only claims the click; the page opens when the button is released.
+bool MainWindow::hCPU_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hCPU_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowCPU();
+}
+bool MainWindow::hRAM_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hRAM_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowRAM();
+}
+bool MainWindow::hHD_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hHD_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowHD();
+}
+bool MainWindow::hVRAM_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hVRAM_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowVRAM();
+}
+bool MainWindow::hOpenCL_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hOpenCL_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowOpenCL();
+}
+bool MainWindow::h64_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::h64_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->Show64();
+}
+bool MainWindow::hOS_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hOS_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowOS();
+}
+bool MainWindow::hAppStore_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hAppStore_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowAppStore();
+}
+bool MainWindow::hModell_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+void MainWindow::hModell_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowModell();
+}
 
 // ---- the readiness tests ----
 
@@ -74,7 +120,8 @@ void MainWindow::Test() {
 void MainWindow::TestCPU() {
     MLog(QStringLiteral("MainWindow.TestCPU 1"));
     const double clock = rb::SystemInformationMBS::CPUSpeed();
-    iCPU()->SetText(QStringLiteral("Intel ") + rb::Format(clock / 1000000000.0, QStringLiteral("0.0")) +
+    iCPU()->SetText(QStringLiteral("Intel ") +
+                    rb::Format(clock / 1000000000.0, QStringLiteral("0.0")) +
                     QStringLiteral(" GHz"));
     oCPU()->SetImage(clock > 1800000000.0 ? Anzeigebalken_grün() : Anzeigebalken_gelb());
     MLog(QStringLiteral("MainWindow.TestCPU 2"));
@@ -95,7 +142,8 @@ void MainWindow::Test64() {
 bool MainWindow::is64bit() {
     MLog(QStringLiteral("MainWindow.is64bit 1"));
     try {
-        const auto value = rb::SystemControlMBS(rb::SystemControlNameToMIBMBS(QStringLiteral("hw.cpufamily")));
+        const auto value =
+            rb::SystemControlMBS(rb::SystemControlNameToMIBMBS(QStringLiteral("hw.cpufamily")));
         if (!value) return false;
         value->LittleEndian = true;
         const qint32 family = value->Long(0);
@@ -115,7 +163,8 @@ bool MainWindow::is64bit() {
         rb::System::DebugLog(QStringLiteral("Unknown CPU family: ") + rb::Hex(family));
         // Newer and non-Intel processors have no entry above but may well run 64-bit code:
         // ask the processor itself rather than calling every one of them 32-bit.
-        const auto capable = rb::SystemControlMBS(rb::SystemControlNameToMIBMBS(QStringLiteral("hw.optional.x86_64")));
+        const auto capable = rb::SystemControlMBS(
+            rb::SystemControlNameToMIBMBS(QStringLiteral("hw.optional.x86_64")));
         if (!capable) return false;
         capable->LittleEndian = true;
         return capable->Long(0) != 0;
@@ -128,7 +177,8 @@ void MainWindow::TestHD() {
     MLog(QStringLiteral("MainWindow.TestHD 1"));
     const double free =
         static_cast<double>(rb::VolumeFreeSizeKBMBS(rb::Deref(rb::Volume(0)))) / 1000.0 / 1000.0;
-    const double total = static_cast<double>(rb::VolumeSizeKBMBS(rb::Deref(rb::Volume(0)))) / 1000.0 / 1000.0;
+    const double total =
+        static_cast<double>(rb::VolumeSizeKBMBS(rb::Deref(rb::Volume(0)))) / 1000.0 / 1000.0;
     if (free >= 20)
         oHD()->SetImage(Anzeigebalken_grün());
     else if (free >= 10)
@@ -193,7 +243,8 @@ void MainWindow::TestOS() {
     rb::System::Gestalt(QStringLiteral("sys1"), major);
     rb::System::Gestalt(QStringLiteral("sys2"), minor);
     rb::System::Gestalt(QStringLiteral("sys3"), patch);
-    iOS()->SetText(rb::Str(major) + QStringLiteral(".") + rb::Str(minor) + QStringLiteral(".") + rb::Str(patch));
+    iOS()->SetText(rb::Str(major) + QStringLiteral(".") + rb::Str(minor) + QStringLiteral(".") +
+                   rb::Str(patch));
     if (major >= 10 && minor >= 7) {
         oOS()->SetImage(Anzeigebalken_grün());
         return;
@@ -208,8 +259,8 @@ void MainWindow::TestOS() {
 
 void MainWindow::TestAppStore() {
     MLog(QStringLiteral("MainWindow.TestAppStore 1"));
-    const rb::FolderItemPtr app =
-        rb::LaunchServicesFindApplicationForInfoMBS(QString(), QStringLiteral("com.apple.appstore"), QString());
+    const rb::FolderItemPtr app = rb::LaunchServicesFindApplicationForInfoMBS(
+        QString(), QStringLiteral("com.apple.appstore"), QString());
     if (app) {
         iAppStore()->SetText(QStringLiteral("Installiert"));
         oAppStore()->SetImage(Anzeigebalken_grün());
@@ -232,13 +283,14 @@ void MainWindow::TestModell() {
         std::optional<qint32> greenFrom;  // none: never green
     };
     static const Family kFamilies[] = {
-        {"MacBookPro", 3}, {"MacBookAir", 2}, {"iMac", 7},   {"MacBook", 5},
+        {"MacBookPro", 3}, {"MacBookAir", 2}, {"iMac", 7},     {"MacBook", 5},
         {"MacMini", 3},    {"MacPro", 3},     {"RackMac", {}}, {"XServe", 0},
     };
     rb::PicturePtr verdict = Anzeigebalken_gelb();
     for (const Family& f : kFamilies) {
         if (ModelType.compare(QLatin1String(f.type), Qt::CaseInsensitive) == 0) {
-            verdict = f.greenFrom && ModelMajor >= *f.greenFrom ? Anzeigebalken_grün() : Anzeigebalken_rot();
+            verdict = f.greenFrom && ModelMajor >= *f.greenFrom ? Anzeigebalken_grün()
+                                                                : Anzeigebalken_rot();
             break;
         }
     }
@@ -250,7 +302,8 @@ void MainWindow::CheckModell(const QString& model) {
     MLog(QStringLiteral("MainWindow.CheckModell 1"));
     for (qsizetype i = 1; i <= rb::Len(model); ++i) {
         const QString c = rb::Mid(model, i, 1);
-        if (rb::Asc(c) >= rb::Asc(QStringLiteral("0")) && rb::Asc(c) <= rb::Asc(QStringLiteral("9"))) {
+        if (rb::Asc(c) >= rb::Asc(QStringLiteral("0")) &&
+            rb::Asc(c) <= rb::Asc(QStringLiteral("9"))) {
             ModelMajor = rb::ToInt32(rb::Val(rb::Mid(model, i)));
             for (qsizetype j = i + 1; j <= rb::Len(model); ++j) {
                 if (rb::Mid(model, j, 1) == QLatin1String(","))

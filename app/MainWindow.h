@@ -8,7 +8,7 @@
 
 // The main window: the nine readiness rows, measured once when the window opens.
 class MainWindow : public rb::Window {
-public:
+  public:
     qint32 ModelMinor = 0;
     qint32 ModelMajor = 0;
     QString ModelType;
@@ -18,8 +18,6 @@ public:
 
     void Layout() override;
     void CreateControls() override;
-    virtual void _CreateControls0();
-    virtual void _CreateControls1();
     void AddMenuHandlers() override;
 
     // One accessor per control, in creation order.
@@ -81,25 +79,33 @@ public:
 
     // Control events.
     virtual void PushButton1_Action(rb::PushButton& button);
-#define KV_HELP_HANDLERS(Name)                                 \
-    virtual bool Name##_MouseDown(rb::Canvas& c, int x, int y); \
-    virtual void Name##_MouseUp(rb::Canvas& c, int x, int y);
-    KV_HELP_HANDLERS(hCPU)
-    KV_HELP_HANDLERS(hRAM)
-    KV_HELP_HANDLERS(hHD)
-    KV_HELP_HANDLERS(hVRAM)
-    KV_HELP_HANDLERS(hOpenCL)
-    KV_HELP_HANDLERS(h64)
-    KV_HELP_HANDLERS(hOS)
-    KV_HELP_HANDLERS(hAppStore)
-    KV_HELP_HANDLERS(hModell)
-#undef KV_HELP_HANDLERS
+    // The "?" canvases: a click opens the explanation window at the row's page.
+    virtual bool hCPU_MouseDown(rb::Canvas& c, int x, int y);
+    virtual void hCPU_MouseUp(rb::Canvas& c, int x, int y);
+    virtual bool hRAM_MouseDown(rb::Canvas& c, int x, int y);
+    virtual void hRAM_MouseUp(rb::Canvas& c, int x, int y);
+    virtual bool hHD_MouseDown(rb::Canvas& c, int x, int y);
+    virtual void hHD_MouseUp(rb::Canvas& c, int x, int y);
+    virtual bool hVRAM_MouseDown(rb::Canvas& c, int x, int y);
+    virtual void hVRAM_MouseUp(rb::Canvas& c, int x, int y);
+    virtual bool hOpenCL_MouseDown(rb::Canvas& c, int x, int y);
+    virtual void hOpenCL_MouseUp(rb::Canvas& c, int x, int y);
+    virtual bool h64_MouseDown(rb::Canvas& c, int x, int y);
+    virtual void h64_MouseUp(rb::Canvas& c, int x, int y);
+    virtual bool hOS_MouseDown(rb::Canvas& c, int x, int y);
+    virtual void hOS_MouseUp(rb::Canvas& c, int x, int y);
+    virtual bool hAppStore_MouseDown(rb::Canvas& c, int x, int y);
+    virtual void hAppStore_MouseUp(rb::Canvas& c, int x, int y);
+    virtual bool hModell_MouseDown(rb::Canvas& c, int x, int y);
+    virtual void hModell_MouseUp(rb::Canvas& c, int x, int y);
     virtual void PushButton2_Action(rb::PushButton& button);
     virtual void PushButton3_Action(rb::PushButton& button);
 
     // The menu bar's items by name.
-#define KV_MENU_ITEM(Class, Name) \
-    Class* Name() const { return rb::Cast<Class>(rb::Deref(GetMenuBar())._Lookup(QStringLiteral(#Name))); }
+#define KV_MENU_ITEM(Class, Name)                                                       \
+    Class* Name() const {                                                               \
+        return rb::Cast<Class>(rb::Deref(GetMenuBar())._Lookup(QStringLiteral(#Name))); \
+    }
     KV_MENU_ITEM(rb::MenuItem, BearbeitenMenu)
     KV_MENU_ITEM(rb::MenuItem, EditSelectAll)
     KV_MENU_ITEM(rb::MenuItem, UntitledSeparator1)

@@ -4,32 +4,30 @@
 #include <QShortcut>
 
 #include "platform/base/System.h"
+#include "platform/ui/Layout.h"
 
 // A plain form until the full report window lands: reason, description caption, details and
 // the two buttons, with Escape pressing Cancel.
 
 namespace {
 
-const rb::WindowProperties kWindow = [] {
-    rb::WindowProperties p;
-    p.width = 600;
-    p.height = 500;
-    p.title = QStringLiteral("BugReporter");
-    p.frame = 1;
-    p.visible = false;
-    p.resizeable = true;
-    return p;
-}();
+const rb::WindowProperties kWindow{.title = QStringLiteral("BugReporter"),
+                                   .width = 600,
+                                   .height = 500,
+                                   .visible = false,
+                                   .resizeable = true};
 
-rb::ControlSpec Spec(int left, int top, int width, int height, const char* text) {
-    rb::ControlSpec s;
-    s.left = left;
-    s.top = top;
-    s.width = width;
-    s.height = height;
-    s.text = QString::fromUtf8(text);
-    return s;
-}
+// clang-format off
+const rb::ControlRow kControls[] = {
+//   Name            Class                      Left Top  Width Height Text
+    {"SendButton",   rb::Make<rb::PushButton>,  485, 460,  95,  20,   "Send"},
+    {"CancelButton", rb::Make<rb::PushButton>,  378, 460,  95,  20,   "Cancel",
+     {}, rb::Flags::None, nullptr, {rb::on::Action<&BugReporter::CancelButton_Action>}},
+    {"StaticText4",  rb::Make<rb::Label>,        40, 102, 520,  20,   "Description:"},
+    {"Reason",       rb::Make<rb::Label>,        40,  55, 520,  35,   "Reason..."},
+    {"iDetails",     rb::Make<rb::TextArea>,     40, 134, 520, 300,   ""},
+};
+// clang-format on
 
 }  // namespace
 
@@ -40,20 +38,14 @@ void BugReporter::Layout() {
 }
 
 void BugReporter::CreateControls() {
-    _AddControl(QStringLiteral("SendButton"), rb::Make<rb::PushButton>())
-        ->_SetProperties(Spec(485, 460, 95, 20, "Send"));
-    _AddControl(QStringLiteral("CancelButton"), rb::Make<rb::PushButton>())
-        ->_SetProperties(Spec(378, 460, 95, 20, "Cancel"));
-    _AddControl(QStringLiteral("StaticText4"), rb::Make<rb::Label>())
-        ->_SetProperties(Spec(40, 102, 520, 20, "Description:"));
-    _AddControl(QStringLiteral("Reason"), rb::Make<rb::Label>())
-        ->_SetProperties(Spec(40, 55, 520, 35, "Reason..."));
-    _AddControl(QStringLiteral("iDetails"), rb::Make<rb::TextArea>())
-        ->_SetProperties(Spec(40, 134, 520, 300, ""));
+    AddControls(kControls);
     iDetails()->SetReadOnly(true);
-    CancelButton()->OnAction = [this](rb::PushButton&) { Close(); };
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), TopWidget());
     QObject::connect(escape, &QShortcut::activated, [this] { CancelButton()->Push(); });
+}
+
+void BugReporter::CancelButton_Action(rb::PushButton&) {
+    Close();
 }
 
 void BugReporter::SetClassificationBugReport() {

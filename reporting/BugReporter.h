@@ -48,6 +48,8 @@ class BugReporter : public rb::Window {
     RB_CONTROL_ACCESSOR(rb::PushButton, CancelButton)
     RB_CONTROL_ACCESSOR(rb::PushButton, SendButton)
 
+    virtual void CancelButton_Action(rb::PushButton& button);
+
     void SetClassificationBugReport();
     void SetClassificationFeatureRequest();
     void DisableSteps();

@@ -24,26 +24,51 @@ QFont MacFont(const QString& name, double size, bool bold, bool italic, bool und
 
 // ---- RectControl ----
 
-RectControl::~RectControl() = default;
+RectControl::~RectControl() {
+    delete widget_.data();
+}
 
-void RectControl::Attach(QWidget* widget) { widget->setAttribute(Qt::WA_DeleteOnClose, false); }
+void RectControl::Attach(QWidget* widget) {
+    widget->setAttribute(Qt::WA_DeleteOnClose, false);
+    widget_ = widget;
+}
 
-int RectControl::Left() const { return Widget()->x(); }
-int RectControl::Top() const { return Widget()->y(); }
-int RectControl::Width() const { return Widget()->width(); }
-int RectControl::Height() const { return Widget()->height(); }
-void RectControl::SetLeft(int left) { Widget()->move(left, Top()); }
-void RectControl::SetTop(int top) { Widget()->move(Left(), top); }
-void RectControl::SetWidth(int width) { Widget()->resize(width, Height()); }
-void RectControl::SetHeight(int height) { Widget()->resize(Width(), height); }
+int RectControl::Left() const {
+    return Widget()->x();
+}
+int RectControl::Top() const {
+    return Widget()->y();
+}
+int RectControl::Width() const {
+    return Widget()->width();
+}
+int RectControl::Height() const {
+    return Widget()->height();
+}
+void RectControl::SetLeft(int left) {
+    Widget()->move(left, Top());
+}
+void RectControl::SetTop(int top) {
+    Widget()->move(Left(), top);
+}
+void RectControl::SetWidth(int width) {
+    Widget()->resize(width, Height());
+}
+void RectControl::SetHeight(int height) {
+    Widget()->resize(Width(), height);
+}
 
 void RectControl::SetVisible(bool visible) {
     visible_ = visible;
     Widget()->setVisible(visible);
 }
 
-bool RectControl::Enabled() const { return Widget()->isEnabled(); }
-void RectControl::SetEnabled(bool enabled) { Widget()->setEnabled(enabled); }
+bool RectControl::Enabled() const {
+    return Widget()->isEnabled();
+}
+void RectControl::SetEnabled(bool enabled) {
+    Widget()->setEnabled(enabled);
+}
 
 void RectControl::_SetProperties(const ControlSpec& props) {
     Widget()->setGeometry(props.left, props.top, props.width, props.height);
@@ -55,7 +80,9 @@ void RectControl::_SetProperties(const ControlSpec& props) {
     SetVisible(props.visible);
 }
 
-void RectControl::Invalidate(bool) { Widget()->update(); }
+void RectControl::Invalidate(bool) {
+    Widget()->update();
+}
 
 // ---- Label ----
 
@@ -64,13 +91,16 @@ Label::Label() : label_(new QLabel) {
     Attach(label_);
 }
 
-QWidget* Label::Widget() const { return label_; }
+QWidget* Label::Widget() const {
+    return label_;
+}
 
 void Label::SetText(const QString& text) {
     text_ = text;
     // Paragraphs come separated by carriage returns; the label shows them as line breaks.
     QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     label_->setText(shown);
 }
 
@@ -79,7 +109,9 @@ void Label::SetTextSize(double size) {
     ApplyFont();
 }
 
-void Label::ApplyFont() { label_->setFont(MacFont(font_, size_, bold_, italic_, underline_)); }
+void Label::ApplyFont() {
+    label_->setFont(MacFont(font_, size_, bold_, italic_, underline_));
+}
 
 void Label::_SetProperties(const ControlSpec& props) {
     font_ = props.font;
@@ -94,7 +126,8 @@ void Label::_SetProperties(const ControlSpec& props) {
         label_->setPalette(palette);
     }
     label_->setWordWrap(props.multiline);
-    label_->setAlignment(props.multiline ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
+    label_->setAlignment(props.multiline ? Qt::AlignLeft | Qt::AlignTop
+                                         : Qt::AlignLeft | Qt::AlignVCenter);
     SetText(props.text);
     RectControl::_SetProperties(props);
 }
@@ -104,28 +137,38 @@ void Label::_SetProperties(const ControlSpec& props) {
 PushButton::PushButton() : button_(new QPushButton) {
     Attach(button_);
     button_->setAutoDefault(false);
-    QObject::connect(button_, &QPushButton::clicked, [this] { Dispatch([this] { Event_Action(); }); });
+    QObject::connect(button_, &QPushButton::clicked,
+                     [this] { Dispatch([this] { Event_Action(); }); });
 }
 
-QWidget* PushButton::Widget() const { return button_; }
-QString PushButton::Caption() const { return button_->text(); }
-void PushButton::SetCaption(const QString& caption) { button_->setText(caption); }
+QWidget* PushButton::Widget() const {
+    return button_;
+}
+QString PushButton::Caption() const {
+    return button_->text();
+}
+void PushButton::SetCaption(const QString& caption) {
+    button_->setText(caption);
+}
 
 void PushButton::_SetProperties(const ControlSpec& props) {
-    button_->setFont(MacFont(props.font, props.textSize, props.bold, props.italic, props.underline));
+    button_->setFont(
+        MacFont(props.font, props.textSize, props.bold, props.italic, props.underline));
     SetCaption(props.text);
     RectControl::_SetProperties(props);
 }
 
-void PushButton::Push() { button_->click(); }
+void PushButton::Push() {
+    button_->click();
+}
 
 // ---- Canvas ----
 
 class CanvasWidget : public QWidget {
-public:
+  public:
     explicit CanvasWidget(Canvas* canvas) : canvas_(canvas) {}
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override { canvas_->PaintInto(this); }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
@@ -140,13 +183,17 @@ protected:
         Dispatch([&] { canvas_->Event_MouseUp(p.x(), p.y()); });
     }
 
-private:
+  private:
     Canvas* canvas_;
 };
 
-Canvas::Canvas() : widget_(new CanvasWidget(this)) { Attach(widget_); }
+Canvas::Canvas() : widget_(new CanvasWidget(this)) {
+    Attach(widget_);
+}
 
-QWidget* Canvas::Widget() const { return widget_; }
+QWidget* Canvas::Widget() const {
+    return widget_;
+}
 
 void Canvas::SetBackdrop(PicturePtr picture) {
     backdrop_ = std::move(picture);
@@ -156,8 +203,7 @@ void Canvas::SetBackdrop(PicturePtr picture) {
 void Canvas::PaintInto(QPaintDevice* device) {
     {
         QPainter painter(device);
-        if (backdrop_)
-            painter.drawImage(QRect(0, 0, Width(), Height()), backdrop_->Composited());
+        if (backdrop_) painter.drawImage(QRect(0, 0, Width(), Height()), backdrop_->Composited());
     }
     Dispatch([&] {
         Graphics g(device, Width(), Height());
@@ -179,10 +225,20 @@ ProgressBar::ProgressBar() : bar_(new QProgressBar) {
     Attach(bar_);
 }
 
-QWidget* ProgressBar::Widget() const { return bar_; }
-int ProgressBar::Maximum() const { return bar_->maximum(); }
-void ProgressBar::SetMaximum(int maximum) { bar_->setMaximum(maximum); }
-int ProgressBar::Value() const { return bar_->value(); }
-void ProgressBar::SetValue(int value) { bar_->setValue(value); }
+QWidget* ProgressBar::Widget() const {
+    return bar_;
+}
+int ProgressBar::Maximum() const {
+    return bar_->maximum();
+}
+void ProgressBar::SetMaximum(int maximum) {
+    bar_->setMaximum(maximum);
+}
+int ProgressBar::Value() const {
+    return bar_->value();
+}
+void ProgressBar::SetValue(int value) {
+    bar_->setValue(value);
+}
 
 }  // namespace rb

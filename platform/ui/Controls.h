@@ -35,6 +35,7 @@ struct ControlSpec {
     bool visible = true;
     bool enabled = true;
     bool multiline = false;
+    bool readOnly = false;
     bool lockLeft = false;
     bool lockTop = false;
     bool lockRight = false;
@@ -47,7 +48,7 @@ QFont MacFont(const QString& name, double size, bool bold, bool italic, bool und
 
 // A control placed in a window's content area.
 class RectControl {
-public:
+  public:
     RectControl() = default;
     virtual ~RectControl();
     RectControl(const RectControl&) = delete;
@@ -96,12 +97,14 @@ public:
         return it == menuHandlers_.end() ? nullptr : &it->second;
     }
 
-protected:
-    // Takes ownership of the widget through Qt's parent; the control deletes it too.
+  protected:
+    // Makes `widget` the control's own: the control deletes it when it goes, unless Qt
+    // already has (a window deletes its widgets before its controls).
     void Attach(QWidget* widget);
 
-private:
+  private:
     friend class Window;
+    QPointer<QWidget> widget_;
     QString name_;
     rb::Window* window_ = nullptr;
     bool visible_ = true;
@@ -109,7 +112,7 @@ private:
 };
 
 class Label : public RectControl {
-public:
+  public:
     Label();
     QWidget* Widget() const override;
 
@@ -119,7 +122,7 @@ public:
     void SetTextSize(double size);
     void _SetProperties(const ControlSpec& props) override;
 
-private:
+  private:
     void ApplyFont();
     QPointer<QLabel> label_;
     QString text_;
@@ -129,7 +132,7 @@ private:
 };
 
 class PushButton : public RectControl {
-public:
+  public:
     PushButton();
     QWidget* Widget() const override;
 
@@ -145,13 +148,13 @@ public:
     }
     std::function<void(PushButton&)> OnAction;
 
-private:
+  private:
     QPointer<QPushButton> button_;
 };
 
 // A drawing surface: shows its Backdrop, then what Paint draws; takes mouse clicks.
 class Canvas : public RectControl {
-public:
+  public:
     Canvas();
     QWidget* Widget() const override;
 
@@ -162,7 +165,9 @@ public:
         if (OnPaint) OnPaint(*this, g);
     }
     // True makes the MouseUp of the same click come to this canvas, wherever it is released.
-    virtual bool Event_MouseDown(int x, int y) { return OnMouseDown ? OnMouseDown(*this, x, y) : false; }
+    virtual bool Event_MouseDown(int x, int y) {
+        return OnMouseDown ? OnMouseDown(*this, x, y) : false;
+    }
     virtual void Event_MouseUp(int x, int y) {
         if (OnMouseUp) OnMouseUp(*this, x, y);
     }
@@ -173,7 +178,7 @@ public:
     // Renders the canvas as it would be painted (tests, screenshots).
     QImage Render();
 
-private:
+  private:
     friend class CanvasWidget;
     void PaintInto(QPaintDevice* device);
     QPointer<QWidget> widget_;
@@ -182,7 +187,7 @@ private:
 };
 
 class ProgressBar : public RectControl {
-public:
+  public:
     ProgressBar();
     QWidget* Widget() const override;
     int Maximum() const;
@@ -190,7 +195,7 @@ public:
     int Value() const;
     void SetValue(int value);
 
-private:
+  private:
     QPointer<QProgressBar> bar_;
 };
 

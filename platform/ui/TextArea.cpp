@@ -16,11 +16,21 @@ TextArea::TextArea() : edit_(new QTextEdit) {
     Attach(edit_);
 }
 
-QWidget* TextArea::Widget() const { return edit_; }
-QString TextArea::Text() const { return edit_->toPlainText(); }
-void TextArea::SetText(const QString& text) { edit_->setPlainText(text); }
-bool TextArea::ReadOnly() const { return edit_->isReadOnly(); }
-void TextArea::SetReadOnly(bool readOnly) { edit_->setReadOnly(readOnly); }
+QWidget* TextArea::Widget() const {
+    return edit_;
+}
+QString TextArea::Text() const {
+    return edit_->toPlainText();
+}
+void TextArea::SetText(const QString& text) {
+    edit_->setPlainText(text);
+}
+bool TextArea::ReadOnly() const {
+    return edit_->isReadOnly();
+}
+void TextArea::SetReadOnly(bool readOnly) {
+    edit_->setReadOnly(readOnly);
+}
 
 void TextArea::_SetProperties(const ControlSpec& props) {
     edit_->setFont(MacFont(props.font, props.textSize, props.bold, props.italic, props.underline));
@@ -30,6 +40,7 @@ void TextArea::_SetProperties(const ControlSpec& props) {
         edit_->setPalette(palette);
     }
     SetText(props.text);
+    SetReadOnly(props.readOnly);
     RectControl::_SetProperties(props);
 }
 
@@ -38,8 +49,8 @@ void TextArea::ShowRuns(const std::vector<StyleRun>& runs) {
     QTextCursor cursor(edit_->document());
     for (const StyleRun& run : runs) {
         QTextCharFormat format;
-        QFont font = MacFont(run.font.isEmpty() ? QStringLiteral("System") : run.font, run.size, run.bold,
-                             run.italic, run.underline);
+        QFont font = MacFont(run.font.isEmpty() ? QStringLiteral("System") : run.font, run.size,
+                             run.bold, run.italic, run.underline);
         // An RTF names real fonts; keep the family where the machine has it.
         if (!run.font.isEmpty()) font.setFamilies({run.font, QStringLiteral("DejaVu Sans")});
         format.setFont(font);

@@ -45,7 +45,9 @@ Window* FindImplicit(std::type_index type) {
     return it == Implicit().end() ? nullptr : it->second;
 }
 
-void RegisterImplicit(std::type_index type, Window* window) { Implicit()[type] = window; }
+void RegisterImplicit(std::type_index type, Window* window) {
+    Implicit()[type] = window;
+}
 
 void UnregisterImplicit(Window* window) {
     std::erase_if(Implicit(), [window](const auto& entry) { return entry.second == window; });
@@ -54,30 +56,30 @@ void UnregisterImplicit(Window* window) {
 }  // namespace detail
 
 class WindowWidget : public QWidget {
-public:
+  public:
     explicit WindowWidget(Window* window) : window_(window) {}
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override {
         event->accept();
         if (window_) window_->Close();
     }
 
-private:
+  private:
     friend class Window;
     Window* window_;
 };
 
 class ContentWidget : public QWidget {
-public:
+  public:
     ContentWidget(Window* window, QWidget* parent) : QWidget(parent), window_(window) {}
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override {
         if (event->oldSize().isValid()) window_->ApplyLocks(event->oldSize(), event->size());
     }
 
-private:
+  private:
     Window* window_;
 };
 
@@ -137,7 +139,7 @@ void Window::_SetProperties(const WindowProperties& props) {
         content_->setFixedSize(props.width, props.height);
         top_->layout()->setSizeConstraint(QLayout::SetFixedSize);
     }
-    if (props.hasBackColor) {
+    if (props.backColor.isValid()) {
         content_->setAutoFillBackground(true);
         QPalette palette = content_->palette();
         palette.setColor(QPalette::Window, props.backColor);
@@ -153,6 +155,37 @@ RectControl* Window::_AddControl(const QString& name, std::unique_ptr<RectContro
     control->Widget()->setObjectName(name);
     controls_.push_back(std::move(control));
     return controls_.back().get();
+}
+
+void Window::AddControls(std::span<const ControlRow> rows) {
+    for (const ControlRow& row : rows) {
+        RectControl* control = _AddControl(QString::fromUtf8(row.name), row.make());
+        if (row.design != nullptr) Cast<Canvas>(control)->SetBackdrop(row.design());
+        ControlSpec props;
+        props.left = row.left;
+        props.top = row.top;
+        props.width = row.width;
+        props.height = row.height;
+        props.text = row.text.Resolve();
+        props.font = QString::fromUtf8(row.style.font);
+        props.textSize = row.style.size;
+        props.bold = row.style.bold;
+        props.italic = row.style.italic;
+        props.underline = row.style.underline;
+        props.textColor = row.style.color;
+        props.visible = !Has(row.flags, Flags::Hidden);
+        props.enabled = !Has(row.flags, Flags::Disabled);
+        props.multiline = Has(row.flags, Flags::Multiline);
+        props.readOnly = Has(row.flags, Flags::ReadOnly);
+        props.lockLeft = Has(row.flags, Flags::LockLeft);
+        props.lockTop = Has(row.flags, Flags::LockTop);
+        props.lockRight = Has(row.flags, Flags::LockRight);
+        props.lockBottom = Has(row.flags, Flags::LockBottom);
+        control->_SetProperties(props);
+        for (EventBinder bind : row.on)
+            if (bind != nullptr) bind(*this, *control);
+        if (row.setup != nullptr) row.setup(*control);
+    }
 }
 
 RectControl* Window::_ControlByName(const QString& name) const {
@@ -175,12 +208,24 @@ const std::function<bool()>* Window::MenuHandler(const QString& name) const {
     return it == menuHandlers_.end() ? nullptr : &it->second;
 }
 
-QString Window::Title() const { return top_->windowTitle(); }
-void Window::SetTitle(const QString& title) { top_->setWindowTitle(title); }
-bool Window::Visible() const { return top_ && top_->isVisible(); }
-int Window::Width() const { return content_->width(); }
-int Window::Height() const { return content_->height(); }
-QWidget* Window::TopWidget() const { return top_; }
+QString Window::Title() const {
+    return top_->windowTitle();
+}
+void Window::SetTitle(const QString& title) {
+    top_->setWindowTitle(title);
+}
+bool Window::Visible() const {
+    return top_ && top_->isVisible();
+}
+int Window::Width() const {
+    return content_->width();
+}
+int Window::Height() const {
+    return content_->height();
+}
+QWidget* Window::TopWidget() const {
+    return top_;
+}
 
 void Window::Show() {
     if (closed_) return;
@@ -201,7 +246,9 @@ void Window::ShowModal() {
     loop.exec();
 }
 
-void Window::Hide() { top_->hide(); }
+void Window::Hide() {
+    top_->hide();
+}
 
 void Window::Close() {
     if (closed_) return;
@@ -309,18 +356,22 @@ void Window::UpdateMenuEnabling(MenuItem* menu) {
         MenuItem* item = menu->Child(action->objectName());
         if (!item || !item->AutoEnable) continue;
         const QString& name = item->Name;
-        bool handled = MenuHandler(name) != nullptr || dynamic_cast<QuitMenuItem*>(item) != nullptr ||
+        bool handled = MenuHandler(name) != nullptr ||
+                       dynamic_cast<QuitMenuItem*>(item) != nullptr ||
                        (GetAppObject() && GetAppObject()->MenuHandler(name));
         if (QWidget* focus = QApplication::focusWidget()) {
             for (auto& c : controls_)
-                if ((c->Widget() == focus || c->Widget()->isAncestorOf(focus)) && c->MenuHandler(name))
+                if ((c->Widget() == focus || c->Widget()->isAncestorOf(focus)) &&
+                    c->MenuHandler(name))
                     handled = true;
         }
         action->setEnabled(handled);
     }
 }
 
-std::vector<Window*> OpenWindows() { return AllWindows(); }
+std::vector<Window*> OpenWindows() {
+    return AllWindows();
+}
 
 void CloseAllWindows() {
     // Closing may open or close others; take them one at a time.

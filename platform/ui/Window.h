@@ -8,11 +8,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <typeindex>
 #include <vector>
 
 #include "platform/base/RuntimeException.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Layout.h"
 
 class QMenuBar;
 class QWidget;
@@ -23,38 +25,13 @@ class MenuBar;
 class MenuItem;
 class WindowWidget;
 
-// A window's own layout data.
-struct WindowProperties {
-    int width = 300;
-    int height = 300;
-    int minWidth = 64;
-    int minHeight = 64;
-    int maxWidth = 32000;
-    int maxHeight = 32000;
-    QString title;
-    int frame = 0;
-    int placement = 0;
-    bool visible = true;
-    bool resizeable = false;
-    bool liveResize = true;
-    bool closeButton = true;
-    bool minimizeButton = true;
-    bool maximizeButton = false;
-    bool fullScreenButton = false;
-    bool fullScreen = false;
-    bool menuBarVisible = true;
-    bool composite = false;
-    bool hasBackColor = false;
-    QColor backColor = Qt::white;
-};
-
 // A top-level window built from layout data. Subclasses fill in the hooks; the framework
 // calls Layout, CreateControls and AddMenuHandlers before any Open event. Coordinates are
 // those of the content area, which has exactly the layout's size (a menu bar lies above it).
 class Window : public QObject {
     Q_OBJECT
 
-public:
+  public:
     Window();
     ~Window() override;
 
@@ -75,6 +52,9 @@ public:
     rb::MenuBar* GetMenuBar() const { return menuBar_; }
     void SetMenuBar(rb::MenuBar* bar) { menuBar_ = bar; }
 
+    // Makes the controls of `rows` in order (see Layout.h): each row's control is added,
+    // given its design picture and properties, bound to its events, then set up.
+    void AddControls(std::span<const ControlRow> rows);
     // Adds `control` under `name`; the window owns it.
     RectControl* _AddControl(const QString& name, std::unique_ptr<RectControl> control);
     // The control added under `name`, or nullptr.
@@ -118,11 +98,11 @@ public:
     // handler took it.
     bool DoMenuCommand(const QString& name);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void refreshed();
     void closed();
 
-private:
+  private:
     friend class WindowWidget;
     friend class ContentWidget;
     void BuildQtMenuBar();
@@ -163,11 +143,15 @@ W* ImplicitInstance() {
 }
 
 // Declares a window's accessor of its control `Name`, typed as `Class`.
-#define RB_CONTROL_ACCESSOR(Class, Name) \
-    Class* Name() const { return ControlAs<Class>(QStringLiteral(#Name)); }
+#define RB_CONTROL_ACCESSOR(Class, Name)                \
+    Class* Name() const {                               \
+        return ControlAs<Class>(QStringLiteral(#Name)); \
+    }
 
 // The window's backing scale factor, as the plugin kit names it.
-inline double BackingScaleFactorMBS(const Window& window) { return window.BackingScaleFactor(); }
+inline double BackingScaleFactorMBS(const Window& window) {
+    return window.BackingScaleFactor();
+}
 
 // All windows that are open, front first.
 std::vector<Window*> OpenWindows();
