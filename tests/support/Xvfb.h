@@ -9,6 +9,7 @@
 namespace testsupport {
 
 // A private X server for one test program; -displayfd tells us the display number it took.
+// It never resets, so a client that connects just as the previous one left is not refused.
 class Xvfb {
   public:
     Xvfb() {
@@ -16,7 +17,7 @@ class Xvfb {
         process_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
                                QStringLiteral("-screen"), QStringLiteral("0"),
                                QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp")});
+                               QStringLiteral("tcp"), QStringLiteral("-noreset")});
         process_.start();
         QElapsedTimer t;
         t.start();
