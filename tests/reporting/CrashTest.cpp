@@ -20,12 +20,20 @@ using testsupport::Xvfb;
 // The crashed program and its reporter, read together from standard error.
 class CrashRun {
   public:
-    CrashRun(const Xvfb& xvfb, const QString& how) {
+    // Runs `program` with `arguments` on `display`, or on Qt's offscreen platform when
+    // `display` is empty.
+    CrashRun(const QString& display, const QStringList& arguments,
+             const QString& program = QStringLiteral(KELVARO_CRASH_PROGRAM)) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), xvfb.Display());
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (display.isEmpty()) {
+            env.remove(QStringLiteral("DISPLAY"));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            env.insert(QStringLiteral("DISPLAY"), display);
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        }
         process_.setProcessEnvironment(env);
-        process_.start(QStringLiteral(KELVARO_CRASH_PROGRAM), {how});
+        process_.start(program, arguments);
     }
     ~CrashRun() {
         if (process_.state() != QProcess::NotRunning) {
@@ -171,7 +179,7 @@ class CrashCaseTest : public CrashTest, public ::testing::WithParamInterface<Cra
 
 TEST_P(CrashCaseTest, ShowsReportThenEndsWithOne) {
     const CrashCase& c = GetParam();
-    CrashRun run(*xvfb_, QString::fromUtf8(c.how));
+    CrashRun run(xvfb_->Display(), {QString::fromUtf8(c.how)});
     ASSERT_TRUE(run.Process().waitForStarted(10000));
 
     QString window;
@@ -215,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrashCaseTest, ::testing::Values(
 
 // An unhandled exception: the report, then the alert; "Quit" (the default button) ends with 1.
 TEST_F(CrashTest, UnhandledExceptionThenQuitEndsWithOne) {
-    CrashRun run(*xvfb_, QStringLiteral("unhandled"));
+    CrashRun run(xvfb_->Display(), {QStringLiteral("unhandled")});
     ASSERT_TRUE(run.Process().waitForStarted(10000));
     QString window;
     ASSERT_GT(WaitForReportWindow(&window), 0) << run.Lines().join(u'\n').toStdString();
@@ -246,7 +254,7 @@ TEST_F(CrashTest, UnhandledExceptionThenQuitEndsWithOne) {
 // "Continue" lets the program run on with its handlers armed: the fault that follows is
 // reported as well.
 TEST_F(CrashTest, UnhandledExceptionThenContinueRunsOnArmed) {
-    CrashRun run(*xvfb_, QStringLiteral("unhandled"));
+    CrashRun run(xvfb_->Display(), {QStringLiteral("unhandled")});
     ASSERT_TRUE(run.Process().waitForStarted(10000));
     QString window;
     ASSERT_GT(WaitForReportWindow(&window), 0) << run.Lines().join(u'\n').toStdString();
@@ -267,6 +275,41 @@ TEST_F(CrashTest, UnhandledExceptionThenContinueRunsOnArmed) {
     ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
     EXPECT_EQ(CmdLine(reporter).value(2), QStringLiteral("Signal 11 on Mac OS X"));
     EscapeAndExpectExit1(run, window, reporter);
+}
+
+// The real program: a plain termination request (SIGTERM) opens its crash report.
+TEST_F(CrashTest, KelvaroReportsTerminationRequest) {
+    CrashRun run(xvfb_->Display(), {}, QStringLiteral(KELVARO_EXECUTABLE));
+    ASSERT_TRUE(run.Process().waitForStarted(10000));
+    ASSERT_TRUE(run.WaitForLine(QStringLiteral("App.Open 3")))
+        << run.Lines().join(u'\n').toStdString();
+    bool ok = false;
+    xvfb_->XDoTool(
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+         QStringLiteral("--name"), QStringLiteral("^Kelvaro$")},
+        &ok);
+    ASSERT_TRUE(ok) << "no main window";
+    run.Process().terminate();
+
+    QString window;
+    const qint64 reporter = WaitForReportWindow(&window);
+    ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
+    EXPECT_EQ(CmdLine(reporter).value(2), QStringLiteral("Signal 15 on Mac OS X"));
+    EscapeAndExpectExit1(run, window, reporter);
+}
+
+// Without a display for the report, the crashed program says so in one line and still ends
+// with 1 at once.
+TEST(CrashWithoutDisplay, OneLineOnStandardErrorAndExitOne) {
+    CrashRun run(QString(), {QStringLiteral("null")});
+    ASSERT_TRUE(run.Process().waitForFinished(20000));
+    EXPECT_EQ(run.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.Process().exitCode(), 1);
+    const QStringList lines = run.Lines();
+    EXPECT_EQ(lines.count(QStringLiteral("kelvaro_crash_program: Signal 11 on Mac OS X; the crash "
+                                         "report could not be shown")),
+              1)
+        << lines.join(u'\n').toStdString();
 }
 
 }  // namespace
