@@ -6,11 +6,14 @@
 #include <QImageReader>
 
 #include "platform/base/Picture.h"
+#include "platform/base/Services.h"
 #include "platform/base/SystemInfo.h"
 
 namespace rb {
 
-QByteArray TextInputStream::ReadAll() { return file_ && file_->isOpen() ? file_->readAll() : QByteArray(); }
+QByteArray TextInputStream::ReadAll() {
+    return file_ && file_->isOpen() ? file_->readAll() : QByteArray();
+}
 
 void TextInputStream::Close() {
     if (file_) file_->close();
@@ -18,11 +21,17 @@ void TextInputStream::Close() {
 
 FolderItem::FolderItem(QString path) : path_(QDir::cleanPath(path)) {}
 
-QString FolderItem::Name() const { return QFileInfo(path_).fileName(); }
+QString FolderItem::Name() const {
+    return QFileInfo(path_).fileName();
+}
 
-bool FolderItem::Exists() const { return QFileInfo::exists(path_); }
+bool FolderItem::Exists() const {
+    return QFileInfo::exists(path_);
+}
 
-bool FolderItem::Directory() const { return QFileInfo(path_).isDir(); }
+bool FolderItem::Directory() const {
+    return QFileInfo(path_).isDir();
+}
 
 bool FolderItem::Visible() const { return !Name().startsWith(QLatin1Char('.')); }
 
@@ -70,19 +79,10 @@ std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {
     return std::make_shared<Picture>(std::move(image));
 }
 
-namespace {
-QString& ExecutablePathOverride() {
-    static QString path;
-    return path;
-}
-}  // namespace
-
 QString ExecutablePath() {
-    return ExecutablePathOverride().isEmpty() ? QCoreApplication::applicationFilePath()
-                                              : ExecutablePathOverride();
+    const QString& installed = CurrentServices().executablePath;
+    return installed.isEmpty() ? QCoreApplication::applicationFilePath() : installed;
 }
-
-void SetExecutablePathForTesting(const QString& path) { ExecutablePathOverride() = path; }
 
 FolderItemPtr Volume(int index) {
     if (index != 0) return nullptr;

@@ -13,20 +13,20 @@ using FolderItemPtr = std::shared_ptr<FolderItem>;
 
 // A reading stream over a text file.
 class TextInputStream {
-public:
+  public:
     explicit TextInputStream(std::unique_ptr<QFile> file) : file_(std::move(file)) {}
     // The rest of the file, bytes unchanged (no encoding conversion).
     QByteArray ReadAll();
     void Close();
 
-private:
+  private:
     std::unique_ptr<QFile> file_;
 };
 
 // A file or folder by path; it need not exist. Navigation that cannot give an item
 // returns nullptr, which callers treat as nil.
 class FolderItem {
-public:
+  public:
     explicit FolderItem(QString path);
 
     static FolderItemPtr Make(const QString& path) { return std::make_shared<FolderItem>(path); }
@@ -55,16 +55,15 @@ public:
     // nullptr when the file is missing or not a readable picture.
     std::shared_ptr<Picture> OpenAsPicture() const;
 
-private:
+  private:
     QString path_;
 };
 
 // The mounted volume at `index`; 0 is the boot volume (the Mac's root folder).
 FolderItemPtr Volume(int index);
 
-// Path of the running executable; inside a bundle that is Contents/MacOS/<name>.
+// Path of the running executable (Services::executablePath); inside a bundle that is
+// Contents/MacOS/<name>.
 QString ExecutablePath();
-// Makes ExecutablePath() answer `path` (tests point it into a bundle); empty resets.
-void SetExecutablePathForTesting(const QString& path);
 
 }  // namespace rb

@@ -5,14 +5,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "platform/base/Services.h"
+
 namespace rb::System {
 
 namespace {
-
-std::function<void(const QString&)>& Sink() {
-    static std::function<void(const QString&)> sink;
-    return sink;
-}
 
 void OpenLogOnce() {
     static const QByteArray ident = [] {
@@ -31,14 +28,12 @@ void OpenLogOnce() {
 }  // namespace
 
 void DebugLog(const QString& text) {
-    if (Sink()) {
-        Sink()(text);
+    if (LogSink* sink = CurrentServices().log) {
+        sink->Write(text);
         return;
     }
     OpenLogOnce();
     syslog(LOG_NOTICE, "%s", text.toUtf8().constData());
 }
-
-void SetLogSink(std::function<void(const QString&)> sink) { Sink() = std::move(sink); }
 
 }  // namespace rb::System

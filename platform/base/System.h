@@ -1,16 +1,23 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 namespace rb::System {
 
 // Writes `text` as one message to the system log (syslog, ident = program name), echoed to
-// standard error so a terminal and the end-to-end tests see it. While a sink is installed,
-// the text goes to the sink instead.
+// standard error so a terminal and the end-to-end tests see it; to the installed services'
+// log instead when they have one.
 void DebugLog(const QString& text);
 
-// Redirects DebugLog to `sink` (tests); an empty function restores the system log.
-void SetLogSink(std::function<void(const QString&)> sink);
-
 }  // namespace rb::System
+
+namespace rb {
+
+// Where DebugLog's messages go (Services::log).
+class LogSink {
+  public:
+    virtual ~LogSink() = default;
+    virtual void Write(const QString& text) = 0;
+};
+
+}  // namespace rb

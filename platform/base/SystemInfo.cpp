@@ -2,10 +2,13 @@
 
 #include <QDir>
 
+#include "platform/base/Services.h"
+
 namespace rb {
 
 QString MacRoot() {
-    const QString root = qEnvironmentVariable("KELVARO_ROOT");
+    QString root = CurrentServices().macRoot;
+    if (root.isEmpty()) root = qEnvironmentVariable("KELVARO_ROOT");
     if (root.isEmpty()) return QStringLiteral("/");
     return QDir::cleanPath(QDir(root).absolutePath());
 }

@@ -11,10 +11,10 @@ struct VolumeSizeKB {
     qint64 free = 0;
 };
 
-// What the readiness checks read from the machine. One real implementation per OS;
-// tests install a fake with SetSystemInfo().
+// What the readiness checks read from the machine (Services::systemInfo). One real
+// implementation per OS.
 class SystemInfo {
-public:
+  public:
     virtual ~SystemInfo() = default;
 
     // Model identifier such as "MacBookPro8,2"; empty when the firmware names none.
@@ -37,13 +37,12 @@ public:
     virtual std::optional<VolumeSizeKB> VolumeSize(const QString& path) = 0;
 };
 
-// The source in use: the real one of this OS unless a test installed another.
+// The source in use: the installed services' one, else the real one of this OS.
 SystemInfo& CurrentSystemInfo();
-// Installs `info` (not owned) as the source; nullptr restores the real one.
-void SetSystemInfo(SystemInfo* info);
 
-// Folder that stands for the Mac's file system root: $KELVARO_ROOT when set and not
-// empty, else "/". Always ends without a trailing slash except for "/" itself.
+// Folder that stands for the Mac's file system root: the installed services' one when
+// set, else $KELVARO_ROOT when set and not empty, else "/". Always ends without a trailing slash
+// except for "/" itself.
 QString MacRoot();
 
 }  // namespace rb

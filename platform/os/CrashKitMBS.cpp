@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "platform/base/Plist.h"
+#include "platform/base/Services.h"
 
 namespace rb {
 
@@ -21,7 +22,6 @@ std::array<std::atomic<SignalHandlerMBS*>, kMaxSignal + 1> g_signalObjects{};
 std::atomic<GlobalExceptionHandlerMBS*> g_exceptionObject{nullptr};
 std::terminate_handler g_previousTerminate = nullptr;
 bool g_terminateInstalled = false;
-bool g_enabled = true;
 std::vector<int> g_recorded;
 
 void OnSignal(int n) {
@@ -57,7 +57,7 @@ SignalHandlerMBS::~SignalHandlerMBS() {
 
 bool SignalHandlerMBS::SetEventHandler(int n) {
     if (n < 1 || n > kMaxSignal) return false;
-    if (!g_enabled) {
+    if (!ProcessHandlersEnabled()) {
         g_recorded.push_back(n);
         if (n == SIGKILL || n == SIGSTOP) return false;
         g_signalObjects[static_cast<size_t>(n)].store(this);
@@ -77,7 +77,7 @@ void SignalHandlerMBS::Event_Signal(int) {}
 
 GlobalExceptionHandlerMBS::GlobalExceptionHandlerMBS() {
     g_exceptionObject.store(this);
-    if (g_enabled && !g_terminateInstalled) {
+    if (ProcessHandlersEnabled() && !g_terminateInstalled) {
         g_terminateInstalled = true;
         g_previousTerminate = std::set_terminate(OnTerminate);
     }
@@ -106,11 +106,8 @@ QString ApplicationNameMBS() {
     return name.isEmpty() ? exe.fileName() : name;
 }
 
-void SetProcessHandlersEnabled(bool enabled) {
-    g_enabled = enabled;
-}
 bool ProcessHandlersEnabled() {
-    return g_enabled;
+    return CurrentServices().processHandlers;
 }
 const std::vector<int>& RecordedSignalsForTesting() {
     return g_recorded;

@@ -49,11 +49,10 @@ FolderItemPtr LogsFolderMBS(int domain);
 // executable's file name.
 QString ApplicationNameMBS();
 
-// Signal and terminate handlers act on the whole process. Tests that run the application's
-// start-up in their own process switch installing off: SetEventHandler then only records the
-// signal it was asked for (and still answers false for SIGKILL), and new exception handler
-// objects leave the terminate handler alone.
-void SetProcessHandlersEnabled(bool enabled);
+// Signal and terminate handlers act on the whole process. Where the services say no
+// (Services::processHandlers, a test running the program's start-up in its own process),
+// SetEventHandler only records the signal it was asked for (and still answers false for
+// SIGKILL), and new exception handler objects leave the terminate handler alone.
 bool ProcessHandlersEnabled();
 // What SetEventHandler was asked for while installing was off, in order.
 const std::vector<int>& RecordedSignalsForTesting();

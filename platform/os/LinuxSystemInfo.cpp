@@ -10,6 +10,7 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/base/Services.h"
 #include "platform/os/CpuFamily.h"
 
 namespace rb {
@@ -142,20 +143,8 @@ std::optional<VolumeSizeKB> LinuxSystemInfo::VolumeSize(const QString& path) {
     return VolumeSizeKB{kb(fs.f_blocks), kb(fs.f_bavail)};
 }
 
-// ---- the source in use
-
-namespace {
-std::atomic<SystemInfo*> installed{nullptr};
-}
-
 SystemInfo& CurrentSystemInfo() {
-    if (SystemInfo* info = installed.load()) return *info;
-    static LinuxSystemInfo real;
-    return real;
-}
-
-void SetSystemInfo(SystemInfo* info) {
-    installed.store(info);
+    return ServiceOr<LinuxSystemInfo>(&Services::systemInfo);
 }
 
 }  // namespace rb

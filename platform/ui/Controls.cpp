@@ -104,6 +104,14 @@ void Label::SetText(const QString& text) {
     label_->setText(shown);
 }
 
+void Label::SetTextAlign(int align) {
+    align_ = align;
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (align == AlignCenter) horizontal = Qt::AlignHCenter;
+    if (align == AlignRight) horizontal = Qt::AlignRight;
+    label_->setAlignment(horizontal | (label_->alignment() & Qt::AlignVertical_Mask));
+}
+
 void Label::SetTextSize(double size) {
     size_ = size;
     ApplyFont();
@@ -222,23 +230,26 @@ QImage Canvas::Render() {
 
 ProgressBar::ProgressBar() : bar_(new QProgressBar) {
     bar_->setTextVisible(false);
+    Show();
     Attach(bar_);
 }
 
 QWidget* ProgressBar::Widget() const {
     return bar_;
 }
-int ProgressBar::Maximum() const {
-    return bar_->maximum();
-}
 void ProgressBar::SetMaximum(int maximum) {
-    bar_->setMaximum(maximum);
-}
-int ProgressBar::Value() const {
-    return bar_->value();
+    maximum_ = maximum;
+    Show();
 }
 void ProgressBar::SetValue(int value) {
-    bar_->setValue(value);
+    value_ = value;
+    Show();
+}
+void ProgressBar::Show() {
+    // QProgressBar drops a value outside its range and animates an empty range.
+    const int maximum = qMax(1, maximum_);
+    bar_->setRange(0, maximum);
+    bar_->setValue(maximum_ <= 0 ? 0 : qBound(0, value_, maximum));
 }
 
 }  // namespace rb

@@ -113,8 +113,13 @@ class RectControl {
 
 class Label : public RectControl {
   public:
+    enum { AlignDefault = 0, AlignLeft = 1, AlignCenter = 2, AlignRight = 3 };
+
     Label();
     QWidget* Widget() const override;
+
+    int TextAlign() const { return align_; }
+    void SetTextAlign(int align);
 
     QString Text() const { return text_; }
     void SetText(const QString& text);
@@ -126,6 +131,7 @@ class Label : public RectControl {
     void ApplyFont();
     QPointer<QLabel> label_;
     QString text_;
+    int align_ = AlignDefault;
     QString font_ = QStringLiteral("System");
     double size_ = 0;
     bool bold_ = false, italic_ = false, underline_ = false;
@@ -186,17 +192,22 @@ class Canvas : public RectControl {
     bool tracking_ = false;
 };
 
+// Value and Maximum read back as set, in any order; the bar shows the value within 0 to the
+// maximum, and a maximum of 0 as an empty bar (not as a busy indicator).
 class ProgressBar : public RectControl {
   public:
     ProgressBar();
     QWidget* Widget() const override;
-    int Maximum() const;
+    int Maximum() const { return maximum_; }
     void SetMaximum(int maximum);
-    int Value() const;
+    int Value() const { return value_; }
     void SetValue(int value);
 
   private:
+    void Show();
     QPointer<QProgressBar> bar_;
+    int maximum_ = 100;
+    int value_ = 0;
 };
 
 // Constructs a control of class C for a layout table.

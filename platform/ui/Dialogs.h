@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 namespace rb {
+
+// These use the installed services' Desktop, else Qt's.
 
 // Shows `text` in a modal message box and returns when the user dismissed it.
 void MsgBox(const QString& text);
@@ -16,13 +17,5 @@ namespace Keyboard {
 bool AsyncOptionKey();
 bool AsyncAltKey();
 }  // namespace Keyboard
-
-// Test seams: while set, these replace the real message box, browser and key state.
-struct DesktopHooks {
-    std::function<void(const QString&)> msgBox;
-    std::function<void(const QString&)> showUrl;
-    std::function<bool()> optionKey;
-};
-void SetDesktopHooks(DesktopHooks hooks);
 
 }  // namespace rb

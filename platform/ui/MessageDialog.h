@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 namespace rb {
 
@@ -12,7 +11,7 @@ struct MessageDialogButton {
 };
 
 // A modal alert with up to three buttons: the action (default) button, the alternate action
-// button and the cancel button.
+// button and the cancel button. Shown by the desktop service.
 class MessageDialog {
   public:
     MessageDialog();
@@ -27,8 +26,5 @@ class MessageDialog {
     // Shows the alert and returns the button the user pressed.
     MessageDialogButton* ShowModal();
 };
-
-// While set, answers every MessageDialog instead of showing it (tests).
-void SetMessageDialogHook(std::function<MessageDialogButton*(MessageDialog&)> hook);
 
 }  // namespace rb

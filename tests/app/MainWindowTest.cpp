@@ -437,8 +437,9 @@ TEST_F(MainWindowTest, WidenedHeaderIsBlackBeyondThePicture) {
 // A missing picture must not fail every repaint (each failure would open the crash
 // reporter): the header keeps its black fill, the lettering draws nothing.
 TEST_F(MainWindowTest, MissingHeaderAndLetteringPicturesPaintQuietly) {
-    apptest::BundleFixture bare(apptest::BundleFixture::Options{.pictures = false, .updater = false});
-    rb::SetExecutablePathForTesting(bare.ExecutablePath());
+    apptest::BundleFixture bare(
+        apptest::BundleFixture::Options{.pictures = false, .updater = false});
+    services.executablePath = bare.ExecutablePath();
     pictures::ResetForTesting();
     WideWindow* wide = rb::ImplicitInstance<WideWindow>();
     auto* header = wide->ControlAs<BrisantheCanvas>(QStringLiteral("Canvas1"));

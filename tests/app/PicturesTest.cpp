@@ -25,7 +25,7 @@ class PicturesTest : public apptest::AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        rb::SetExecutablePathForTesting(bundle.ExecutablePath());
+        services.executablePath = bundle.ExecutablePath();
     }
     BundleFixture bundle;
 };
@@ -103,10 +103,10 @@ TEST_F(PicturesTest, MissingFileIsTriedAgainUntilItAppears) {
 }
 
 TEST_F(PicturesTest, NoResourcesFolderGivesNil) {
-    rb::SetExecutablePathForTesting(QStringLiteral("/nonexistent-kelvaro/Contents/MacOS/Kelvaro"));
+    services.executablePath = QStringLiteral("/nonexistent-kelvaro/Contents/MacOS/Kelvaro");
     EXPECT_EQ(SchriftKVK(), nullptr);
     rb::RuntimeRegisterAppObject(nullptr);
-    rb::SetExecutablePathForTesting(bundle.ExecutablePath());
+    services.executablePath = bundle.ExecutablePath();
     EXPECT_EQ(SchriftKVK(), nullptr);
 }
 

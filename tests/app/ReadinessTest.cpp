@@ -335,7 +335,7 @@ TEST_P(FailureTest, LaterRowsStayOpenAndTheCrashPathRuns) {
     EXPECT_TRUE(reports.reports[0].reason.endsWith(QStringLiteral(":  ") +
                                                    QString::fromUtf8(f.exceptionClass)))
         << reports.reports[0].reason.toStdString();
-    EXPECT_EQ(alerts, 1);
+    EXPECT_EQ(alerts.size(), 1u);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(rb::Quitting());
 }

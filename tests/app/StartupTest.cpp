@@ -50,7 +50,7 @@ class AppOpenTest : public StartupTest, public ::testing::WithParamInterface<Sta
 TEST_P(AppOpenTest, WritesTraceAndGoesOn) {
     const StartCase& c = GetParam();
     std::unique_ptr<BundleFixture> bundle;
-    rb::SetExecutablePathForTesting(c.arrange(bundle));
+    services.executablePath = c.arrange(bundle);
 
     EXPECT_TRUE(rb::Dispatch([this] { app.Event_Open(); }));
 
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Bundles, AppOpenTest, ::testing::Values(
 
 TEST_F(StartupTest, NormalStartTracesApplicationThenMainWindow) {
     BundleFixture bundle;
-    rb::SetExecutablePathForTesting(bundle.ExecutablePath());
+    services.executablePath = bundle.ExecutablePath();
     machine.info.model = QStringLiteral("iMac12,2");
 
     rb::RunFrameworkInitialization([this] { OpenMainWindow(); });
@@ -142,12 +142,12 @@ TEST_F(StartupTest, UnhandledExceptionIsLoggedAndTheReportersAnswerReturned) {
     EXPECT_EQ(log.value(1), QStringLiteral("NilObjectException"));
     ASSERT_EQ(reports.reports.size(), 1u);
     EXPECT_TRUE(reports.reports[0].reason.endsWith(QStringLiteral(":  NilObjectException")));
-    EXPECT_EQ(alerts, 1);
+    EXPECT_EQ(alerts.size(), 1u);
 }
 
 TEST_F(StartupTest, AboutTwiceShowsOneWindow) {
     BundleFixture bundle;
-    rb::SetExecutablePathForTesting(bundle.ExecutablePath());
+    services.executablePath = bundle.ExecutablePath();
     EXPECT_TRUE(app._AppleAbout_Action());
     EXPECT_TRUE(app._AppleAbout_Action());
     int abouts = 0;

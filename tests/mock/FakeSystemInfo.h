@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "platform/base/Services.h"
 #include "platform/base/SystemInfo.h"
 
 // A machine made of public fields. The defaults describe a machine that passes every
@@ -38,11 +39,17 @@ class FakeSystemInfo : public rb::SystemInfo {
     }
 };
 
-// Installs `info` as rb::CurrentSystemInfo() for its lifetime, then restores the real source.
+// Installs `info` as rb::CurrentSystemInfo() for its lifetime; the other services stay.
 class ScopedSystemInfo {
   public:
-    explicit ScopedSystemInfo(rb::SystemInfo& info) { rb::SetSystemInfo(&info); }
-    ~ScopedSystemInfo() { rb::SetSystemInfo(nullptr); }
-    ScopedSystemInfo(const ScopedSystemInfo&) = delete;
-    ScopedSystemInfo& operator=(const ScopedSystemInfo&) = delete;
+    explicit ScopedSystemInfo(rb::SystemInfo& info) : services_(With(info)), scope_(services_) {}
+
+  private:
+    static rb::Services With(rb::SystemInfo& info) {
+        rb::Services services = rb::CurrentServices();
+        services.systemInfo = &info;
+        return services;
+    }
+    rb::Services services_;
+    rb::ScopedServices scope_;
 };

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "mock/FakeServices.h"
 #include "platform/base/FolderItem.h"
-#include "platform/base/System.h"
 #include "platform/os/CrashKitMBS.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
@@ -33,41 +33,25 @@ class ReportingApp : public rb::Application {
     }
 };
 
-struct ShownDialog {
-    int icon;
-    QString action, alternate, message, explanation;
-    bool alternateVisible, cancelVisible;
-};
-
 class EntryPointsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         int argc = 0;
         rb::RuntimeInit(argc, nullptr);
-        rb::SetProcessHandlersEnabled(false);
         rb::ClearRecordedSignalsForTesting();
         rb::RuntimeRegisterAppObject(&app);
-        rb::System::SetLogSink([this](const QString& line) { log << line; });
-        rb::SetMessageDialogHook([this](rb::MessageDialog& d) {
-            dialogs.push_back({d.Icon, d.ActionButton.Caption, d.AlternateActionButton.Caption,
-                               d.Message, d.Explanation, d.AlternateActionButton.Visible,
-                               d.CancelButton.Visible});
-            return quit ? &d.ActionButton : &d.AlternateActionButton;
-        });
+        fakes.desktop.press = FakeDesktop::Press::Alternate;
     }
     void TearDown() override {
         rb::ReleaseWindows();
-        rb::SetMessageDialogHook({});
-        rb::System::SetLogSink({});
         rb::RuntimeRegisterAppObject(nullptr);
-        rb::SetExecutablePathForTesting(QString());
     }
 
+    FakeServices fakes;
     ReportingApp app;
     testsupport::ReportResponder responder;
-    QStringList log;
-    std::vector<ShownDialog> dialogs;
-    bool quit = false;
+    QStringList& log = fakes.log.lines;
+    std::vector<rb::MessageDialog>& dialogs = fakes.desktop.dialogs;
 };
 
 TEST_F(EntryPointsTest, UnhandledExceptionReportsThenContinues) {
@@ -96,15 +80,15 @@ TEST_F(EntryPointsTest, UnhandledExceptionReportsThenContinues) {
     EXPECT_EQ(log[1], QStringLiteral("index 3"));
 
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].icon, 1);
-    EXPECT_EQ(dialogs[0].action, QStringLiteral("Quit"));
-    EXPECT_TRUE(dialogs[0].alternateVisible);
-    EXPECT_EQ(dialogs[0].alternate, QStringLiteral("Continue"));
-    EXPECT_FALSE(dialogs[0].cancelVisible);
-    EXPECT_EQ(dialogs[0].message,
+    EXPECT_EQ(dialogs[0].Icon, 1);
+    EXPECT_EQ(dialogs[0].ActionButton.Caption, QStringLiteral("Quit"));
+    EXPECT_TRUE(dialogs[0].AlternateActionButton.Visible);
+    EXPECT_EQ(dialogs[0].AlternateActionButton.Caption, QStringLiteral("Continue"));
+    EXPECT_FALSE(dialogs[0].CancelButton.Visible);
+    EXPECT_EQ(dialogs[0].Message,
               QStringLiteral(
                   "The application had an error. Do you want to quit or do you want to continue?"));
-    EXPECT_EQ(dialogs[0].explanation,
+    EXPECT_EQ(dialogs[0].Explanation,
               QStringLiteral("If you continue the application may not work correctly as the "
                              "current state may be undefined."));
 
@@ -128,7 +112,7 @@ TEST_F(EntryPointsTest, TwoExceptionsGiveTwoReportsAndReleaseTheReserveOnce) {
 
 TEST_F(EntryPointsTest, QuitEndsTheProcessWithOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    quit = true;
+    fakes.desktop.press = FakeDesktop::Press::Action;
     EXPECT_EXIT(BugReporter::UnhandledException(rb::NilObjectException(), QString()),
                 ::testing::ExitedWithCode(1), "");
 }
@@ -207,7 +191,7 @@ class CheckForCrashesTest : public EntryPointsTest {
         Write(contents + QStringLiteral("/Info.plist"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
               "<key>CFBundleName</key><string>Kelvaro</string></dict></plist>\n");
-        rb::SetExecutablePathForTesting(contents + QStringLiteral("/MacOS/kelvaro-bin"));
+        fakes.services.executablePath = contents + QStringLiteral("/MacOS/kelvaro-bin");
     }
     void TearDown() override {
         qputenv("HOME", oldHome_);

@@ -9,9 +9,11 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <optional>
 
 #include "InfoTestSupport.h"
 #include "app/AboutWindow.h"
+#include "mock/FakeServices.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,13 +30,13 @@ class AboutWindowTest : public ::testing::Test {
         ASSERT_TRUE(QFile::copy(
             QStringLiteral(KELVARO_TEST_BUNDLE_DIR) + u"/Contents/Resources/Impressum.rtf"_s,
             ImprintPath()));
-        rb::SetExecutablePathForTesting(infotest::BundleExecutable(bundle_.path()));
+        layer_.emplace();
+        layer_->services.executablePath = infotest::BundleExecutable(bundle_.path());
     }
     void TearDown() override {
         rb::CloseAllWindows();
         infotest::FlushDeletes();
         impressum::ResetForTesting();
-        rb::SetExecutablePathForTesting(QString());
     }
 
     QString ImprintPath() const { return bundle_.path() + u"/Contents/Resources/Impressum.rtf"_s; }
@@ -69,6 +71,7 @@ class AboutWindowTest : public ::testing::Test {
     }
 
     QTemporaryDir bundle_;
+    std::optional<ServicesLayer> layer_;  // over the suite's services, once those exist
 };
 
 TEST_F(AboutWindowTest, ShowsTheStyledImprintInAFixedWindow) {

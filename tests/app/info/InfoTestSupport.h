@@ -10,7 +10,8 @@
 
 #include "app/App.h"
 #include "app/Pictures.h"
-#include "platform/base/System.h"
+#include "mock/FakeLog.h"
+#include "platform/base/Services.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
@@ -21,6 +22,15 @@ inline QString BundleExecutable(const QString& bundle = QStringLiteral(KELVARO_T
     return bundle + QStringLiteral("/Contents/MacOS/Kelvaro");
 }
 
+// The services these tests run with, installed for the whole process: a quiet log, the rest
+// real until a test suite sets them.
+inline rb::Services& Services() {
+    static FakeLog quiet;
+    static rb::Services services{.log = &quiet};
+    static rb::ScopedServices installed(services);
+    return services;
+}
+
 // Registers one App for the whole process (its windows look it up) and silences the log.
 inline void RegisterApp() {
     static App* app = [] {
@@ -29,12 +39,12 @@ inline void RegisterApp() {
         return a;
     }();
     (void)app;
-    rb::System::SetLogSink([](const QString&) {});
+    Services();
 }
 
 // Points the executable into `bundle` and forgets pictures read from elsewhere.
 inline void UseBundle(const QString& bundle = QStringLiteral(KELVARO_TEST_BUNDLE_DIR)) {
-    rb::SetExecutablePathForTesting(BundleExecutable(bundle));
+    Services().executablePath = BundleExecutable(bundle);
     pictures::ResetForTesting();
 }
 

@@ -12,6 +12,7 @@
 #include "InfoTestSupport.h"
 #include "app/InfoWindow.h"
 #include "app/MainWindow.h"
+#include "mock/FakeDesktop.h"
 #include "mock/FakeSystemInfo.h"
 #include "platform/ui/Dialogs.h"
 
@@ -66,18 +67,16 @@ class MainWindowHelpTest : public ::testing::Test {
     static void SetUpTestSuite() {
         infotest::RegisterApp();
         infotest::UseBundle();
-        // Nothing here may reach the desktop.
-        rb::SetDesktopHooks({
-            [](const QString& text) { ADD_FAILURE() << "message box: " << text.toStdString(); },
-            [](const QString& url) { ADD_FAILURE() << "browser: " << url.toStdString(); },
-            [] { return false; },
-        });
         static FakeSystemInfo machine;
-        static ScopedSystemInfo installed(machine);
+        infotest::Services().desktop = &desktop_;
+        infotest::Services().systemInfo = &machine;
         main_ = MainWindow::Instance();
     }
     void TearDown() override {
         if (InfoWindow* info = FindInfoWindow()) infotest::CloseAndDelete(info);
+        // Nothing here may reach the desktop.
+        EXPECT_TRUE(desktop_.messages.isEmpty()) << desktop_.messages.join(u'\n').toStdString();
+        EXPECT_TRUE(desktop_.urls.isEmpty()) << desktop_.urls.join(u'\n').toStdString();
     }
 
     static InfoWindow* FindInfoWindow() {
@@ -94,6 +93,7 @@ class MainWindowHelpTest : public ::testing::Test {
     }
 
     static inline MainWindow* main_ = nullptr;
+    static inline FakeDesktop desktop_;
 };
 
 TEST_F(MainWindowHelpTest, EachQuestionMarkOpensItsRowsPageInTheOneInfoWindow) {

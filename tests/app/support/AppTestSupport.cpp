@@ -7,11 +7,7 @@
 #include <QTimer>
 
 #include "app/Pictures.h"
-#include "platform/base/System.h"
-#include "platform/os/CrashKitMBS.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/MessageDialog.h"
 #include "platform/ui/Window.h"
 
 namespace apptest {
@@ -94,11 +90,6 @@ MacRootFixture::MacRootFixture(const Machine& machine) {
         WritePlist(dir_.path() + QStringLiteral("/Applications/App Store.app/Contents/Info.plist"),
                    {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.apple.appstore")}});
     }
-    qputenv("KELVARO_ROOT", dir_.path().toUtf8());
-}
-
-MacRootFixture::~MacRootFixture() {
-    qunsetenv("KELVARO_ROOT");
 }
 
 void AppTest::SetUp() {
@@ -109,36 +100,22 @@ void AppTest::SetUp() {
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
     QLocale::setDefault(QLocale::c());
-    rb::System::SetLogSink([this](const QString& line) { log << line; });
-    rb::SetDesktopHooks({.msgBox = [this](const QString& text) { messages << text; },
-                         .showUrl = [this](const QString& address) { urls << address; },
-                         .optionKey = [] { return false; }});
-    // App.Open arms the crash reporter; in a test process that must not touch its handlers.
-    rb::SetProcessHandlersEnabled(false);
-    rb::SetMessageDialogHook([this](rb::MessageDialog& d) {
-        ++alerts;
-        return &d.AlternateActionButton;
-    });
+    fakes.desktop.press = FakeDesktop::Press::Alternate;
     rb::RuntimeRegisterAppObject(&app);
-    rb::SetExecutablePathForTesting(BuiltBundleDir() + QStringLiteral("/Contents/MacOS/Kelvaro"));
+    services.systemInfo = &machine.info;
+    services.executablePath = BuiltBundleDir() + QStringLiteral("/Contents/MacOS/Kelvaro");
     pictures::ResetForTesting();
 }
 
 void AppTest::TearDown() {
     rb::ReleaseWindows();
-    scopedInfo_.reset();
-    root_.reset();
     pictures::ResetForTesting();
-    rb::SetExecutablePathForTesting(QString());
     rb::RuntimeRegisterAppObject(nullptr);
-    rb::SetDesktopHooks({});
-    rb::SetMessageDialogHook({});
-    rb::System::SetLogSink({});
 }
 
 MainWindow* AppTest::OpenMainWindow() {
     root_ = std::make_unique<MacRootFixture>(machine);
-    scopedInfo_ = std::make_unique<ScopedSystemInfo>(machine.info);
+    services.macRoot = root_->Path();
     return MainWindow::Instance();
 }
 

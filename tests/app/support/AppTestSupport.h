@@ -12,7 +12,7 @@
 
 #include "app/App.h"
 #include "app/MainWindow.h"
-#include "mock/FakeSystemInfo.h"
+#include "mock/FakeServices.h"
 #include "support/ReportResponder.h"
 
 namespace apptest {
@@ -62,11 +62,10 @@ struct Machine {
     bool appStore = true;
 };
 
-// A Mac root folder laid out for `machine`, installed as KELVARO_ROOT while alive.
+// A Mac root folder laid out for `machine`.
 class MacRootFixture {
   public:
     explicit MacRootFixture(const Machine& machine);
-    ~MacRootFixture();
     MacRootFixture(const MacRootFixture&) = delete;
     MacRootFixture& operator=(const MacRootFixture&) = delete;
     QString Path() const { return dir_.path(); }
@@ -76,14 +75,15 @@ class MacRootFixture {
 };
 
 // Base of the application tests: a fresh runtime, the real App object registered, the
-// executable inside the built bundle, the log, message boxes and opened addresses captured,
-// and the fake machine installed. Windows are closed and deleted afterwards.
+// executable inside the built bundle, the fake machine's facts, the log, message boxes and
+// opened addresses captured. Windows are closed and deleted afterwards.
 class AppTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Installs `machine` and opens the main window, which runs the readiness tests.
+    // Lays out the Mac root for `machine` and opens the main window, which runs the
+    // readiness tests.
     MainWindow* OpenMainWindow();
 
     // Log lines equal to `line`.
@@ -91,17 +91,19 @@ class AppTest : public ::testing::Test {
     // Log lines that start with `prefix`.
     QStringList LogStartingWith(const QString& prefix) const;
 
+    // The machine's services (the Mac root is the real one until OpenMainWindow).
+    FakeServices fakes;
+    rb::Services& services = fakes.services;
     App app;
     Machine machine;
-    QStringList log;
-    QStringList messages;
-    QStringList urls;
+    QStringList& log = fakes.log.lines;
+    QStringList& messages = fakes.desktop.messages;
+    QStringList& urls = fakes.desktop.urls;
     // Report windows are closed as they appear; the alert after one answers "Continue".
     testsupport::ReportResponder reports;
-    int alerts = 0;
+    std::vector<rb::MessageDialog>& alerts = fakes.desktop.dialogs;
 
   private:
-    std::unique_ptr<ScopedSystemInfo> scopedInfo_;
     std::unique_ptr<MacRootFixture> root_;
 };
 

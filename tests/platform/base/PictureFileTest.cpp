@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "mock/FakeServices.h"
 #include "platform/base/FolderItem.h"
 #include "platform/base/Picture.h"
 #include "platform/base/RuntimeException.h"
@@ -53,9 +54,11 @@ TEST(FolderItemTest, NavigationGivesNilWhereThereIsNoItem) {
     EXPECT_EQ(folder.Child(QStringLiteral("../etc")), nullptr);
     EXPECT_EQ(folder.Child(QStringLiteral("..")), nullptr);
     EXPECT_EQ(folder.Child(QString()), nullptr);
-    EXPECT_EQ(folder.Child(QStringLiteral("a.txt"))->Child(QStringLiteral("x")), nullptr);  // not a folder
+    EXPECT_EQ(folder.Child(QStringLiteral("a.txt"))->Child(QStringLiteral("x")),
+              nullptr);  // not a folder
     EXPECT_EQ(rb::FolderItem(QStringLiteral("/")).Parent(), nullptr);
-    EXPECT_EQ(folder.Child(QStringLiteral("a.txt"))->Parent()->NativePath(), QDir::cleanPath(dir.path()));
+    EXPECT_EQ(folder.Child(QStringLiteral("a.txt"))->Parent()->NativePath(),
+              QDir::cleanPath(dir.path()));
 
     auto stream = folder.Child(QStringLiteral("a.txt"))->OpenAsTextFile();
     ASSERT_NE(stream, nullptr);
@@ -67,10 +70,12 @@ TEST(FolderItemTest, NavigationGivesNilWhereThereIsNoItem) {
 
 TEST(FolderItemTest, BootVolumeIsTheMacRoot) {
     QTemporaryDir dir;
-    qputenv("KELVARO_ROOT", dir.path().toUtf8());
-    EXPECT_EQ(rb::Volume(0)->NativePath(), QDir::cleanPath(dir.path()));
-    EXPECT_EQ(rb::Volume(1), nullptr);
-    qunsetenv("KELVARO_ROOT");
+    {
+        ServicesLayer layer;
+        layer.services.macRoot = dir.path() + QStringLiteral("/");
+        EXPECT_EQ(rb::Volume(0)->NativePath(), QDir::cleanPath(dir.path()));
+        EXPECT_EQ(rb::Volume(1), nullptr);
+    }
     EXPECT_EQ(rb::Volume(0)->NativePath(), QStringLiteral("/"));
 }
 

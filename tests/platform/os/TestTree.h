@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "mock/FakeServices.h"
+
 // A scratch folder that stands for a machine's file system.
 class TestTree {
   public:
@@ -50,10 +52,8 @@ inline QByteArray PlistOf(const std::vector<std::pair<const char*, const char*>>
 // Points MacRoot() at a folder for the lifetime of the object.
 class ScopedMacRoot {
   public:
-    explicit ScopedMacRoot(const QString& root) {
-        qputenv("KELVARO_ROOT", QFile::encodeName(root));
-    }
-    ~ScopedMacRoot() { qunsetenv("KELVARO_ROOT"); }
-    ScopedMacRoot(const ScopedMacRoot&) = delete;
-    ScopedMacRoot& operator=(const ScopedMacRoot&) = delete;
+    explicit ScopedMacRoot(const QString& root) { layer_.services.macRoot = root; }
+
+  private:
+    ServicesLayer layer_;
 };

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "mock/FakeServices.h"
 #include "platform/base/RuntimeException.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -10,7 +11,7 @@
 namespace {
 
 class RecordingApp : public rb::Application {
-public:
+  public:
     bool Event_UnhandledException(const rb::RuntimeException& error) override {
         seen << error.ClassName();
         if (throwInHandler) throw rb::NilObjectException();
@@ -22,21 +23,16 @@ public:
 };
 
 class DispatchTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         int argc = 0;
         rb::RuntimeInit(argc, nullptr);
         rb::RuntimeRegisterAppObject(&app);
-        rb::DesktopHooks hooks;
-        hooks.msgBox = [this](const QString& t) { messages << t; };
-        rb::SetDesktopHooks(hooks);
     }
-    void TearDown() override {
-        rb::SetDesktopHooks({});
-        rb::RuntimeRegisterAppObject(nullptr);
-    }
+    void TearDown() override { rb::RuntimeRegisterAppObject(nullptr); }
     RecordingApp app;
-    QStringList messages;
+    FakeServices machine;
+    QStringList& messages = machine.desktop.messages;
 };
 
 TEST_F(DispatchTest, EndExceptionsEndTheHandlerQuietly) {

@@ -8,7 +8,8 @@
 #include <QTest>
 #include <optional>
 
-#include "platform/base/System.h"
+#include "mock/FakeLog.h"
+#include "platform/base/Services.h"
 #include "platform/update/Appcast.h"
 #include "platform/update/SUUpdaterMBS.h"
 #include "tests/platform/update/FakeUpdatePresenter.h"
@@ -60,9 +61,7 @@ class UpdaterTest : public ::testing::Test {
         ASSERT_TRUE(dir_.isValid());
         ASSERT_TRUE(server_.IsListening());
         network_.setProxy(QNetworkProxy::NoProxy);
-        System::SetLogSink([this](const QString& line) { log_ << line; });
     }
-    void TearDown() override { System::SetLogSink({}); }
 
     // An updater for a bundle with this feed address (none: no SUFeedURL key).
     std::unique_ptr<SUUpdaterMBS> MakeUpdater(const std::optional<QString>& feed) {
@@ -100,7 +99,10 @@ class UpdaterTest : public ::testing::Test {
     LocalHttpServer server_;
     QNetworkAccessManager network_;
     FakeUpdatePresenter* presenter_ = nullptr;
-    QStringList log_;
+    FakeLog log;
+    rb::Services services_{.log = &log};
+    rb::ScopedServices scope_{services_};
+    QStringList& log_ = log.lines;
 };
 
 // A port on which nothing listens.

@@ -1,0 +1,62 @@
+#pragma once
+
+// Everything the program asks of the machine, gathered in one object, so that a test can
+// replace any part of it and nothing else is process-wide.
+//
+// A default-made Services is the real machine: a member left empty (nullptr, empty string)
+// stands for the Linux implementation kept beside its interface. Code asks through the
+// accessor of each service (CurrentSystemInfo(), MacRoot(), System::DebugLog, MsgBox, ...),
+// never through a global of its own. Tests install fakes with ScopedServices (tests/mock/
+// FakeServices.h has one of each).
+//
+// A new service joins in three steps:
+//  1. its interface in its own header (e.g. platform/base/Clock.h: class Clock {...}) and one
+//     accessor beside the real implementation, returning the installed one or the real one:
+//       Clock& CurrentClock() { return ServiceOr<SystemClock>(&Services::clock); }
+//  2. one member line below, with a forward declaration:  Clock* clock = nullptr;
+//  3. a fake in tests/mock/, added to FakeServices.
+
+#include <QString>
+
+namespace rb {
+
+class Desktop;     // platform/base/Desktop.h; real: Qt's, in platform/ui/Dialogs.cpp
+class LogSink;     // platform/base/System.h; real: the system log
+class SystemInfo;  // platform/base/SystemInfo.h; real: platform/os/LinuxSystemInfo.h
+
+struct Services {
+    SystemInfo* systemInfo = nullptr;  // the machine's facts
+    Desktop* desktop = nullptr;        // message boxes, the browser, the keyboard's state
+    LogSink* log = nullptr;            // where System::DebugLog writes
+    QString macRoot{};         // folder standing for the Mac's "/"; empty: $KELVARO_ROOT or "/"
+    QString executablePath{};  // the running program; empty: the real one
+    // Whether the crash reporter may install process-wide signal and terminate handlers; a
+    // test that runs the program's start-up inside its own process says no.
+    bool processHandlers = true;
+};
+
+// The services in use: the innermost installed ones, else the real machine.
+const Services& CurrentServices();
+
+// Installs `services` (not copied; it must outlive the scope, and may be changed while
+// installed) until the scope ends, then reinstalls what was there before. Scopes nest.
+class ScopedServices {
+  public:
+    explicit ScopedServices(const Services& services);
+    ~ScopedServices();
+    ScopedServices(const ScopedServices&) = delete;
+    ScopedServices& operator=(const ScopedServices&) = delete;
+
+  private:
+    const Services* previous_;
+};
+
+// The installed implementation of the service `member`, else the process's one `Real`.
+template <class Real, class Interface>
+Interface& ServiceOr(Interface* Services::*member) {
+    if (Interface* installed = CurrentServices().*member) return *installed;
+    static Real real;
+    return real;
+}
+
+}  // namespace rb

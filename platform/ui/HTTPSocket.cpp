@@ -1,0 +1,166 @@
+#include "platform/ui/HTTPSocket.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "platform/net/HostInfoResolver.h"
+#include "platform/ui/Dispatch.h"
+
+namespace rb {
+
+// One post: look-up, connection, request and reply. It lives until the next Post or the
+// socket's end; once finished or abandoned it does nothing more.
+class HttpExchange : public QObject {
+  public:
+    HttpExchange(HTTPSocket& owner, QString url)
+        : QObject(&owner), owner_(owner), url_(std::move(url)), socket_(this) {
+        idle_.setSingleShot(true);
+        connect(&idle_, &QTimer::timeout, this, [this] {
+            Fail(resolved_ ? HTTPSocket::kErrorConnectionLost : HTTPSocket::kErrorHostNotFound);
+        });
+    }
+
+    ~HttpExchange() override { Abandon(); }
+
+    void Start() {
+        Touch();
+        if (!ParseHttpAddress(url_, &address_)) {
+            Fail(HTTPSocket::kErrorHostNotFound);
+            return;
+        }
+        const QByteArray body = owner_.content_;
+        request_ = BuildPostRequest(address_, owner_.contentType_, body);
+        owner_.resolver_.LookupHost(address_.host, this,
+                                    [this](const QString& address) { Resolved(address); });
+    }
+
+    void Abandon() {
+        finished_ = true;
+        Stop();
+    }
+
+  private:
+    void Resolved(const QString& text) {
+        if (finished_) return;
+        resolved_ = true;
+        const QHostAddress address(text);
+        if (text.isEmpty() || address.isNull()) {
+            Fail(HTTPSocket::kErrorHostNotFound);
+            return;
+        }
+        Touch();
+        connect(&socket_, &QTcpSocket::connected, this, [this] {
+            Touch();
+            Raise([](HTTPSocket& s) { s.Event_Connected(); });
+            socket_.write(request_);
+        });
+        connect(&socket_, &QTcpSocket::bytesWritten, this, [this] { Touch(); });
+        connect(&socket_, &QTcpSocket::readyRead, this, [this] {
+            Touch();
+            received_ += socket_.readAll();
+            Evaluate(false);
+        });
+        connect(&socket_, &QTcpSocket::errorOccurred, this,
+                [this](QAbstractSocket::SocketError error) {
+                    if (error == QAbstractSocket::RemoteHostClosedError) {
+                        received_ += socket_.readAll();
+                        Evaluate(true);
+                    } else {
+                        Fail(HTTPSocket::kErrorConnectionLost);
+                    }
+                });
+        connect(&socket_, &QTcpSocket::disconnected, this, [this] {
+            received_ += socket_.readAll();
+            Evaluate(true);
+        });
+        socket_.connectToHost(address, address_.port);
+    }
+
+    void Evaluate(bool closed) {
+        if (finished_) return;
+        // Nothing can change until the announced length is there.
+        if (!closed && received_.size() < expectedSize_) return;
+        HttpReply reply = ReadHttpReply(received_, closed);
+        switch (reply.state) {
+            case HttpReply::State::Incomplete:
+                expectedSize_ = reply.expectedSize;
+                return;
+            case HttpReply::State::Malformed:
+            case HttpReply::State::TooLarge:
+                Fail(HTTPSocket::kErrorConnectionLost);
+                return;
+            case HttpReply::State::Complete:
+                break;
+        }
+        finished_ = true;
+        Stop();
+        received_.clear();
+        Raise([url = url_, reply = std::move(reply)](HTTPSocket& s) {
+            s.Event_PageReceived(url, reply.status, reply.headers, reply.body);
+        });
+    }
+
+    void Fail(int code) {
+        if (finished_) return;
+        finished_ = true;
+        Stop();
+        Raise([code](HTTPSocket& s) { s.Event_Error(code); });
+    }
+
+    void Touch() { idle_.start(owner_.idleTimeoutMs_); }
+
+    void Stop() {
+        idle_.stop();
+        socket_.disconnect(this);
+        socket_.abort();
+    }
+
+    // Events reach the handlers from the event loop, outside any socket signal, and only while
+    // this exchange is still the socket's current one.
+    void Raise(std::function<void(HTTPSocket&)> event) {
+        QTimer::singleShot(0, &owner_,
+                           [self = QPointer<HttpExchange>(this), event = std::move(event)] {
+                               if (!self || self->owner_.exchange_ != self) return;
+                               HTTPSocket& owner = self->owner_;
+                               Dispatch([&] { event(owner); });
+                           });
+    }
+
+    HTTPSocket& owner_;
+    const QString url_;
+    HttpAddress address_;
+    QByteArray request_;
+    QTcpSocket socket_;
+    QTimer idle_;
+    QByteArray received_;
+    qsizetype expectedSize_ = -1;
+    bool resolved_ = false;
+    bool finished_ = false;
+};
+
+HTTPSocket::HTTPSocket(NameResolver* resolver)
+    : resolver_(resolver != nullptr ? *resolver : HostInfoResolver::Instance()) {}
+
+HTTPSocket::~HTTPSocket() = default;
+
+void HTTPSocket::SetPostContent(const QByteArray& content, const QString& type) {
+    content_ = content;
+    contentType_ = type.toUtf8();
+}
+
+void HTTPSocket::SetFormData(const FormData& fields) {
+    content_ = EncodeForm(fields);
+    contentType_ = "application/x-www-form-urlencoded";
+}
+
+void HTTPSocket::Post(const QString& url) {
+    if (exchange_) {
+        exchange_->Abandon();
+        exchange_->deleteLater();
+    }
+    exchange_ = new HttpExchange(*this, url);
+    exchange_->Start();
+}
+
+}  // namespace rb

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "mock/FakeDesktop.h"
+#include "mock/FakeLog.h"
+#include "mock/FakeSystemInfo.h"
+#include "platform/base/Services.h"
+
+// The services in use, copied and installed while the object lives: change `services` to
+// replace members for this scope only.
+//   ServicesLayer layer;
+//   layer.services.macRoot = tree.Root();
+class ServicesLayer {
+  public:
+    rb::Services services = rb::CurrentServices();
+
+  private:
+    rb::ScopedServices scope_{services};
+};
+
+// One fake of every machine service, installed while the object lives. The Mac root and the
+// executable path stay what they were until a test sets them in `services`; the crash
+// reporter installs no process-wide handlers.
+class FakeServices {
+  public:
+    FakeSystemInfo systemInfo;
+    FakeDesktop desktop;
+    FakeLog log;
+    rb::Services services = WithFakes();
+
+  private:
+    rb::Services WithFakes() {
+        rb::Services s = rb::CurrentServices();
+        s.systemInfo = &systemInfo;
+        s.desktop = &desktop;
+        s.log = &log;
+        s.processHandlers = false;
+        return s;
+    }
+    rb::ScopedServices scope_{services};
+};

@@ -1,0 +1,231 @@
+#include "support/MacFixtures.h"
+
+#include <plist/plist.h>
+#include <sys/xattr.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <cstdlib>
+#include <cstring>
+
+namespace fixtures {
+
+namespace {
+
+constexpr quint32 kMagic32 = 0xfeedface;
+constexpr quint32 kMagic64 = 0xfeedfacf;
+constexpr quint32 kFatMagic = 0xcafebabe;
+constexpr quint32 kAbi64 = 0x01000000;
+constexpr qint64 kSliceSpacing = 4096;
+constexpr qint64 kFarOffset = 8 * 1024 * 1024;
+
+struct ArchInfo {
+    quint32 cpuType;
+    quint32 cpuSubtype;
+    bool bigEndian;
+    bool is64;
+    const char* name;
+};
+
+ArchInfo Info(Arch arch) {
+    switch (arch) {
+        case Arch::Ppc:
+            return {18, 0, true, false, "ppc"};
+        case Arch::Ppc7400:
+            return {18, 10, true, false, "ppc_7400"};
+        case Arch::Ppc970:
+            return {18, 100, true, false, "ppc_970"};
+        case Arch::Ppc64:
+            return {18 | kAbi64, 0, true, true, "ppc64"};
+        case Arch::I386:
+            return {7, 3, false, false, "i386"};
+        case Arch::X86_64:
+            return {7 | kAbi64, 3, false, true, "x86_64"};
+    }
+    std::abort();
+}
+
+void Append32(QByteArray& out, quint32 value, bool bigEndian) {
+    char bytes[4];
+    if (bigEndian)
+        qToBigEndian(value, bytes);
+    else
+        qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+QByteArray FatHeader(const std::vector<Arch>& archs, const std::vector<qint64>& offsets) {
+    QByteArray header;
+    Append32(header, kFatMagic, true);
+    Append32(header, static_cast<quint32>(archs.size()), true);
+    for (size_t i = 0; i < archs.size(); ++i) {
+        const ArchInfo info = Info(archs[i]);
+        Append32(header, info.cpuType, true);
+        Append32(header, info.cpuSubtype, true);
+        Append32(header, static_cast<quint32>(offsets[i]), true);
+        Append32(header, static_cast<quint32>(ThinMachO(archs[i], MachOType::Executable).size()),
+                 true);
+        Append32(header, 12, true);  // 2^12 alignment
+    }
+    return header;
+}
+
+bool MakeParent(const QString& path) {
+    return QDir().mkpath(QFileInfo(path).absolutePath());
+}
+
+}  // namespace
+
+QString ArchName(Arch arch) {
+    return QString::fromLatin1(Info(arch).name);
+}
+
+QByteArray ThinMachO(Arch arch, MachOType type) {
+    const ArchInfo info = Info(arch);
+    QByteArray out;
+    Append32(out, info.is64 ? kMagic64 : kMagic32, info.bigEndian);
+    Append32(out, info.cpuType, info.bigEndian);
+    Append32(out, info.cpuSubtype, info.bigEndian);
+    Append32(out, static_cast<quint32>(type), info.bigEndian);
+    Append32(out, 0, info.bigEndian);                 // ncmds
+    Append32(out, 0, info.bigEndian);                 // sizeofcmds
+    Append32(out, 0, info.bigEndian);                 // flags
+    if (info.is64) Append32(out, 0, info.bigEndian);  // reserved
+    out.resize(64, '\0');
+    return out;
+}
+
+QByteArray UniversalMachO(const std::vector<Arch>& archs, MachOType type) {
+    std::vector<qint64> offsets;
+    for (size_t i = 0; i < archs.size(); ++i)
+        offsets.push_back(kSliceSpacing * static_cast<qint64>(i + 1));
+    QByteArray out = FatHeader(archs, offsets);
+    for (size_t i = 0; i < archs.size(); ++i) {
+        out.resize(offsets[i], '\0');
+        out += ThinMachO(archs[i], type);
+    }
+    return out;
+}
+
+bool WriteUniversal(const QString& path, const std::vector<Arch>& archs, MachOType type,
+                    int farFromSlice) {
+    std::vector<qint64> offsets;
+    for (size_t i = 0; i < archs.size(); ++i) {
+        const qint64 step = kSliceSpacing * static_cast<qint64>(i + 1);
+        offsets.push_back(static_cast<int>(i) >= farFromSlice ? kFarOffset + step : step);
+    }
+    if (!MakeParent(path)) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    if (file.write(FatHeader(archs, offsets)) < 0) return false;
+    for (size_t i = 0; i < archs.size(); ++i) {
+        if (!file.seek(offsets[i])) return false;
+        const QByteArray slice = ThinMachO(archs[i], type);
+        if (file.write(slice) != slice.size()) return false;
+    }
+    return true;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    if (!MakeParent(path)) return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QByteArray InfoPlist(const std::vector<std::pair<QString, QString>>& entries, bool binary) {
+    plist_t dict = plist_new_dict();
+    for (const auto& [key, value] : entries)
+        plist_dict_set_item(dict, key.toUtf8().constData(),
+                            plist_new_string(value.toUtf8().constData()));
+    char* out = nullptr;
+    uint32_t length = 0;
+    if (binary)
+        plist_to_bin(dict, &out, &length);
+    else
+        plist_to_xml(dict, &out, &length);
+    plist_free(dict);
+    QByteArray bytes(out, static_cast<qsizetype>(length));
+    std::free(out);
+    return bytes;
+}
+
+bool MakeBundle(const QString& path, const BundleSpec& spec) {
+    if (!QDir().mkpath(path + QStringLiteral("/Contents"))) return false;
+    if (!spec.noInfoPlist) {
+        QByteArray plist;
+        if (spec.rawInfoPlist) {
+            plist = *spec.rawInfoPlist;
+        } else {
+            std::vector<std::pair<QString, QString>> entries;
+            if (!spec.identifier.isEmpty())
+                entries.emplace_back(QStringLiteral("CFBundleIdentifier"), spec.identifier);
+            if (!spec.executableName.isEmpty())
+                entries.emplace_back(QStringLiteral("CFBundleExecutable"), spec.executableName);
+            plist = InfoPlist(entries, spec.binaryPlist);
+        }
+        if (!WriteFile(path + QStringLiteral("/Contents/Info.plist"), plist)) return false;
+    }
+    if (spec.executable && !spec.executableName.isEmpty())
+        return WriteFile(path + QStringLiteral("/Contents/MacOS/") + spec.executableName,
+                         *spec.executable);
+    return true;
+}
+
+bool MakeBundle(const QString& path, const QString& identifier, const QByteArray& code) {
+    BundleSpec spec;
+    spec.identifier = identifier;
+    spec.executableName = QFileInfo(path).completeBaseName();
+    if (spec.executableName.isEmpty()) spec.executableName = QStringLiteral("main");
+    spec.executable = code;
+    return MakeBundle(path, spec);
+}
+
+QByteArray AppleDouble(const char* type, const char* creator) {
+    constexpr quint32 kMagic = 0x00051607;
+    constexpr quint32 kVersion = 0x00020000;
+    constexpr quint32 kFinderInfoId = 9;
+    constexpr quint32 kFinderInfoLength = 32;
+    QByteArray out;
+    Append32(out, kMagic, true);
+    Append32(out, kVersion, true);
+    out.append(16, '\0');           // filler
+    out.append('\0').append('\1');  // one entry
+    Append32(out, kFinderInfoId, true);
+    Append32(out, static_cast<quint32>(out.size() + 8), true);  // the entry follows at once
+    Append32(out, kFinderInfoLength, true);
+    QByteArray info(kFinderInfoLength, '\0');
+    std::memcpy(info.data(), type, 4);
+    std::memcpy(info.data() + 4, creator, 4);
+    return out + info;
+}
+
+bool MakeClassicApplication(const QString& path) {
+    const QFileInfo info(path);
+    return WriteFile(path, QByteArray("\0\0\1\0classic code", 16)) &&
+           WriteFile(info.absolutePath() + QStringLiteral("/._") + info.fileName(),
+                     AppleDouble("APPL", "ABCD"));
+}
+
+bool SetFinderInfoAttribute(const QString& path, const char* type, const char* creator) {
+    char info[32] = {};
+    std::memcpy(info, type, 4);
+    std::memcpy(info + 4, creator, 4);
+    return setxattr(QFile::encodeName(path).constData(), "user.com.apple.FinderInfo", info,
+                    sizeof info, 0) == 0;
+}
+
+QStringList HostileNames() {
+    return {QStringLiteral("With Blanks"),
+            QStringLiteral("Quote's \"double\""),
+            QStringLiteral("$(touch kelvaro-injected)"),
+            QStringLiteral("`touch kelvaro-injected`"),
+            QStringLiteral("New\nLine"),
+            QStringLiteral("-leading dash"),
+            QStringLiteral("MyAppcleaner"),
+            QStringLiteral("i386 Tools")};
+}
+
+}  // namespace fixtures

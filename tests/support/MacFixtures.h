@@ -1,0 +1,77 @@
+#pragma once
+
+// Builders of the Mac files the scans look at: minimal Mach-O executables that the `file` tool
+// classifies like real ones, bundles around them, AppleDouble companions carrying Finder
+// information, and names that a careless command line would misread. Everything is written
+// below a folder the caller owns; nothing here runs a tool.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+namespace fixtures {
+
+// Processor architectures as Mach-O headers name them; the ppc subtypes are 32-bit PowerPC.
+enum class Arch { Ppc, Ppc7400, Ppc970, Ppc64, I386, X86_64 };
+
+// Mach-O file types (mach_header.filetype).
+enum class MachOType { Object = 1, Executable = 2, Bundle = 8, KextBundle = 11 };
+
+// The name `file` uses for the architecture ("ppc", "ppc_7400", "x86_64", ...).
+QString ArchName(Arch arch);
+
+// A thin Mach-O file: one header, no load commands, padded to 64 bytes.
+QByteArray ThinMachO(Arch arch, MachOType type);
+
+// A universal (fat) file with one thin slice per architecture, in the given order, 4 KiB apart.
+QByteArray UniversalMachO(const std::vector<Arch>& archs, MachOType type);
+
+// Writes a universal file to `path`; slices from index `farFromSlice` on start beyond 8 MiB
+// (the file is written with holes). False on an I/O failure.
+bool WriteUniversal(const QString& path, const std::vector<Arch>& archs, MachOType type,
+                    int farFromSlice);
+
+// Creates the parent folders and writes `bytes` to `path`. False on an I/O failure.
+bool WriteFile(const QString& path, const QByteArray& bytes);
+
+// An Info.plist: each pair becomes a string entry; XML unless `binary`.
+QByteArray InfoPlist(const std::vector<std::pair<QString, QString>>& entries, bool binary = false);
+
+// What MakeBundle writes; every part is optional so that broken bundles can be made too.
+struct BundleSpec {
+    QString identifier;                    // CFBundleIdentifier; empty: the key is left out
+    QString executableName;                // CFBundleExecutable; empty: the key is left out
+    std::optional<QByteArray> executable;  // contents of Contents/MacOS/<executableName>
+    bool binaryPlist = false;
+    std::optional<QByteArray> rawInfoPlist;  // replaces the generated Info.plist when set
+    bool noInfoPlist = false;
+};
+
+// Makes the bundle folder `path` (".app", ".kext", ".bundle") with Contents/Info.plist and the
+// executable. False on an I/O failure.
+bool MakeBundle(const QString& path, const BundleSpec& spec);
+
+// The common case: a bundle whose executable is `code`, named after the bundle's base name.
+bool MakeBundle(const QString& path, const QString& identifier, const QByteArray& code);
+
+// An AppleDouble file as Mac copies carry beside an item: only a Finder-information entry
+// holding the four-character `type` and `creator`.
+QByteArray AppleDouble(const char* type, const char* creator);
+
+// Writes `path` as an ordinary file and "._<name>" beside it marking it as a classic
+// application (type APPL). False on an I/O failure.
+bool MakeClassicApplication(const QString& path);
+
+// Sets the Finder information of `path` in the extended attribute user.com.apple.FinderInfo
+// (type and creator, the rest zero). False when the file system refuses it.
+bool SetFinderInfoAttribute(const QString& path, const char* type, const char* creator);
+
+// File names that a shell command line would misread or that hold the letters the `file`
+// tool's verdicts look for: blanks, quotes, $(...), backticks, a newline, a leading dash,
+// "Appc" (holds "ppc") and "i386".
+QStringList HostileNames();
+
+}  // namespace fixtures
