@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,7 +116,9 @@ void WriteFailureLine(const Prepared* prepared, const char* reason) {
 
 QStringList ReadStack() {
     QStringList stack;
-    if (fcntl(kStackFd, F_GETFD) < 0) return stack;
+    // Only the crashed process's pipe; anything else on that number is not ours to read.
+    struct stat info {};
+    if (fstat(kStackFd, &info) != 0 || !S_ISFIFO(info.st_mode)) return stack;
     QByteArray bytes;
     char buffer[4096];
     for (;;) {
