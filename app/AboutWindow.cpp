@@ -8,9 +8,14 @@
 
 namespace {
 
-// The imprint is tried once per run; a failed read leaves it empty until the next start.
-bool loaded = false;
-QByteArray permaText;
+// The imprint is tried once per bundle, which is once per run; a failed read leaves it empty
+// until the next start.
+struct Imprint {
+    bool loaded = false;
+    QString from;  // the executable whose bundle was read
+    QByteArray text;
+};
+Imprint kept;
 
 const rb::WindowProperties kWindow{
     .title = QStringLiteral("Über Kelvaro"), .width = 500, .height = 470, .backColor = Qt::white};
@@ -36,24 +41,24 @@ const rb::ControlRow kControls[] = {
 }  // namespace
 
 QByteArray Impressum() {
-    if (loaded) return permaText;
-    loaded = true;
     rb::FolderItemPtr exe = App::Instance()->ExecutableFile();
+    const QString from = rb::Deref(exe).NativePath();
+    if (kept.loaded && kept.from == from) return kept.text;
+    kept = Imprint{.loaded = true, .from = from, .text = {}};
     rb::FolderItemPtr resources =
-        rb::Deref(rb::Deref(rb::Deref(exe).Parent()).Parent()).Child(QStringLiteral("Resources"));
+        rb::Deref(rb::Deref(exe->Parent()).Parent()).Child(QStringLiteral("Resources"));
     // A bundle without a Resources folder has no imprint.
-    if (!resources || !resources->Directory()) return permaText;
+    if (!resources || !resources->Directory()) return kept.text;
     auto stream = rb::Deref(resources->Child(QStringLiteral("Impressum.rtf"))).OpenAsTextFile();
-    if (!stream) return permaText;
-    permaText = stream->ReadAll();
+    if (!stream) return kept.text;
+    kept.text = stream->ReadAll();
     stream->Close();
-    return permaText;
+    return kept.text;
 }
 
 namespace impressum {
 void Release() {
-    loaded = false;
-    permaText.clear();
+    kept = Imprint{};
 }
 }  // namespace impressum
 

@@ -17,15 +17,11 @@ class AboutWindow : public rb::Window {
     virtual void TextArea1_Open(rb::TextArea& area);
 };
 
-// The imprint's RTF text, read from the bundle on the first call only; empty when that
-// read failed.
+// The imprint's RTF text, read from the executable's bundle on the first call only (a run has
+// one bundle); empty when that read failed.
 QByteArray Impressum();
 
 namespace impressum {
 // Releases the kept text (the program's orderly end); the next call reads again.
 void Release();
-// The same, for tests.
-inline void ResetForTesting() {
-    Release();
-}
 }  // namespace impressum

@@ -1,20 +1,25 @@
 #include "app/App.h"
 
 #include "app/AboutWindow.h"
-#include "app/Module1.h"
+#include "app/MenuBar1.h"
 #include "platform/base/FolderItem.h"
 #include "platform/base/RuntimeException.h"
 #include "platform/base/System.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/update/SUUpdaterMBS.h"
 #include "reporting/BugReporter.h"
+#include "shell/Module1.h"
 
 using Module1::MLog;
 
-App::App() = default;
+App::App() : menuBar_(std::make_unique<MenuBar1>()) {
+    SetMenuBar(menuBar_.get());
+}
 App::~App() = default;
 
-App* App::Instance() { return rb::Cast<App>(rb::GetAppObject()); }
+App* App::Instance() {
+    return rb::Cast<App>(rb::GetAppObject());
+}
 
 void App::Event_Open() {
     MLog(QStringLiteral("App.Open 1"));
@@ -31,7 +36,8 @@ void App::InitUpdate() {
         rb::FolderItemPtr macos = rb::Deref(exe).Parent();
         rb::FolderItemPtr contents = rb::Deref(macos).Parent();
         rb::FolderItemPtr resources = rb::Deref(contents).Child(QStringLiteral("Resources"));
-        rb::FolderItemPtr framework = rb::Deref(resources).Child(QStringLiteral("Sparkle.framework"));
+        rb::FolderItemPtr framework =
+            rb::Deref(resources).Child(QStringLiteral("Sparkle.framework"));
         MLog(QStringLiteral("App.InitUpdate 1"));
         if (rb::SUUpdaterMBS::LoadFramework(framework)) {
             MLog(QStringLiteral("App.InitUpdate 2"));

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Application.h"
 
+class MenuBar1;
 namespace rb {
 class SUUpdaterMBS;
 }
@@ -11,7 +12,7 @@ class SUUpdaterMBS;
 // The application object: installs the crash handlers and starts the update check at
 // start-up, and hands every escaped exception to the crash reporter.
 class App : public rb::Application {
-public:
+  public:
     App();
     ~App() override;
 
@@ -26,8 +27,9 @@ public:
     // The updater, once the update framework has loaded (tests).
     rb::SUUpdaterMBS* Updater() const { return u.get(); }
 
-private:
+  private:
     void InitUpdate();
 
+    std::unique_ptr<MenuBar1> menuBar_;
     std::unique_ptr<rb::SUUpdaterMBS> u;
 };

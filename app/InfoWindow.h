@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Canvases.h"
+#include "shell/Canvases.h"
 #include "platform/ui/Window.h"
 
 // The explanation window: one page (a title and a text label) per criterion, one shown at

@@ -3,7 +3,7 @@
 // Open handlers move them in.
 #include "app/InfoTexts.h"
 #include "app/InfoWindow.h"
-#include "app/Pictures.h"
+#include "shell/Pictures.h"
 #include "platform/ui/Layout.h"
 
 namespace {

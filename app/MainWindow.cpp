@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "app/InfoWindow.h"
-#include "app/Module1.h"
-#include "app/Pictures.h"
+#include "shell/Module1.h"
+#include "shell/Pictures.h"
 #include "platform/base/FolderItem.h"
 #include "platform/base/Strings.h"
 #include "platform/base/System.h"

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/Canvases.h"
+#include "shell/Canvases.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
 

@@ -2,7 +2,7 @@
 // each, in creation order.
 #include "app/MainWindow.h"
 #include "app/MenuBar1.h"
-#include "app/Pictures.h"
+#include "shell/Pictures.h"
 #include "platform/ui/Layout.h"
 
 namespace {

@@ -2,12 +2,10 @@
 
 #include <memory>
 
-namespace {
+#include "platform/base/RuntimeException.h"
+#include "platform/ui/Application.h"
 
-std::unique_ptr<MenuBar1>& Single() {
-    static std::unique_ptr<MenuBar1> instance;
-    return instance;
-}
+namespace {
 
 template <class Item = rb::MenuItem>
 std::unique_ptr<rb::MenuItem> NewItem(const char* name, const char* text, const char* shortcut) {
@@ -58,8 +56,5 @@ void MenuBar1::Untitled1() {
 }
 
 MenuBar1* MenuBar1::Instance() {
-    if (!Single()) Single() = std::make_unique<MenuBar1>();
-    return Single().get();
+    return rb::Cast<MenuBar1>(rb::Deref(rb::GetAppObject()).GetMenuBar());
 }
-
-void MenuBar1::Release() { Single().reset(); }

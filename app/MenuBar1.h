@@ -5,13 +5,11 @@
 // The program's only menu bar: "Ablage" and "Bearbeiten". Items carry names; handlers are
 // bound by name elsewhere.
 class MenuBar1 : public rb::MenuBar {
-public:
+  public:
     MenuBar1();
     virtual void Untitled0();  // the "Ablage" menu
     virtual void Untitled1();  // the "Bearbeiten" menu
 
-    // The single instance, made on first use.
+    // The application's menu bar (the App makes it and keeps it for its lifetime).
     static MenuBar1* Instance();
-    // Releases the single instance (the program's orderly end).
-    static void Release();
 };

@@ -5,7 +5,6 @@
 #include "app/AboutWindow.h"
 #include "app/App.h"
 #include "app/MainWindow.h"
-#include "app/MenuBar1.h"
 #include "platform/ui/Application.h"
 #include "reporting/CrashReporterProcess.h"
 
@@ -13,18 +12,20 @@ namespace {
 
 std::unique_ptr<App> NewAppInstance() {
     auto app = std::make_unique<App>();
-    app->SetMenuBar(MenuBar1::Instance());
     rb::RuntimeRegisterAppObject(app.get());
     return app;
 }
 
 void ApplicationAddMenuHandlers(App& app) {
     app._AddMenuHandler(QStringLiteral("AppleAbout"), [&app] { return app._AppleAbout_Action(); });
-    app._AddMenuHandler(QStringLiteral("AboutUpdate"), [&app] { return app._AboutUpdate_Action(); });
+    app._AddMenuHandler(QStringLiteral("AboutUpdate"),
+                        [&app] { return app._AboutUpdate_Action(); });
 }
 
 // The framework keeps the main window; the reference taken here is not kept.
-void MakeDefaultView() { MainWindow::Instance(); }
+void MakeDefaultView() {
+    MainWindow::Instance();
+}
 
 }  // namespace
 
@@ -39,7 +40,6 @@ int main(int argc, char** argv) {
 
     impressum::Release();
     rb::ReleaseWindows();
-    MenuBar1::Release();
     app.reset();
     return rb::RuntimeExit();
 }

@@ -1,15 +1,70 @@
 #include "platform/base/FolderItem.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
+#include <cerrno>
 
 #include "platform/base/Picture.h"
 #include "platform/base/Services.h"
 #include "platform/base/SystemInfo.h"
 
 namespace rb {
+
+namespace {
+
+// A descriptor of the regular file at `path`, or -1. The type is checked before opening, so a
+// device is never opened, and again on the descriptor, so a swap in between is caught.
+// O_NONBLOCK keeps a FIFO swapped in from blocking the open.
+int OpenRegular(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes) {
+    const int fd = OpenRegular(path);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (maxBytes < 0 || ::fstat(fd, &st) != 0 || st.st_size > maxBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // The size may change while reading; one byte beyond the bound tells a file that grew.
+    QByteArray bytes(static_cast<qsizetype>(std::min<qint64>(st.st_size, maxBytes) + 1),
+                     Qt::Uninitialized);
+    qsizetype filled = 0;
+    bool failed = false;
+    while (filled <= maxBytes) {
+        if (filled == bytes.size())
+            bytes.resize(static_cast<qsizetype>(std::min<qint64>(filled * 2, maxBytes + 1)));
+        const ssize_t n =
+            ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (n < 0 && errno == EINTR) continue;
+        failed = n < 0;
+        if (n <= 0) break;
+        filled += n;
+    }
+    ::close(fd);
+    if (failed || filled > maxBytes) return std::nullopt;
+    bytes.truncate(filled);
+    return bytes;
+}
 
 QByteArray TextInputStream::ReadAll() {
     return file_ && file_->isOpen() ? file_->readAll() : QByteArray();
@@ -66,9 +121,13 @@ FolderItemPtr FolderItem::Parent() const {
 }
 
 std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {
-    if (Directory()) return nullptr;
-    auto file = std::make_unique<QFile>(path_);
-    if (!file->open(QIODevice::ReadOnly)) return nullptr;
+    const int fd = OpenRegular(path_);
+    if (fd < 0) return nullptr;
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
     return std::make_unique<TextInputStream>(std::move(file));
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace rb {
 
@@ -50,7 +51,7 @@ class FolderItem {
     // The enclosing folder; nullptr at the file system's root.
     FolderItemPtr Parent() const;
 
-    // nullptr when the file cannot be opened for reading.
+    // nullptr when the item is no regular file or cannot be opened for reading.
     std::unique_ptr<TextInputStream> OpenAsTextFile() const;
     // nullptr when the file is missing or not a readable picture.
     std::shared_ptr<Picture> OpenAsPicture() const;
@@ -58,6 +59,11 @@ class FolderItem {
   private:
     QString path_;
 };
+
+// The bytes of the regular file at `path` (links followed), when it holds at most `maxBytes`.
+// nullopt when it is missing, unreadable, larger, or no regular file (folder, FIFO, device,
+// socket). Never blocks on opening and never opens anything but a regular file.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes);
 
 // The mounted volume at `index`; 0 is the boot volume (the Mac's root folder).
 FolderItemPtr Volume(int index);

@@ -6,7 +6,8 @@ namespace rb::System {
 
 // Writes `text` as one message to the system log (syslog, ident = program name), echoed to
 // standard error so a terminal and the end-to-end tests see it; to the installed services'
-// log instead when they have one.
+// log instead when they have one. Each call makes exactly one line: line breaks, tabs and
+// other control characters in `text` are written escaped ("\n", "\u001b").
 void DebugLog(const QString& text);
 
 }  // namespace rb::System

@@ -29,7 +29,15 @@ bool Gestalt(const QString& selector, qint32& value) {
     else
         return false;
 
-    const QString text = MacProductVersion().split(QLatin1Char('.')).value(part);
+    // The file is outside data and may be large: no copy of the parts not asked for.
+    const QString version = MacProductVersion();
+    QStringView text;
+    for (const QStringView piece : QStringView(version).tokenize(u'.')) {
+        if (part-- == 0) {
+            text = piece;
+            break;
+        }
+    }
     // Plain digits only: no sign, no blanks, and short enough for an Int32.
     if (text.isEmpty() || text.size() > 9) return false;
     for (QChar c : text)

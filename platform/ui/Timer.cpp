@@ -1,10 +1,11 @@
 #include "platform/ui/Timer.h"
 
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/Window.h"
 
 namespace rb {
 
-Timer::Timer() {
+Timer::Timer(rb::Window& owner) : QObject(&owner), owner_(owner) {
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (mode_ == ModeSingle) mode_ = ModeOff;
@@ -13,7 +14,7 @@ Timer::Timer() {
 }
 
 void Timer::SetMode(int mode) {
-    mode_ = mode;
+    mode_ = owner_.Closed() ? ModeOff : mode;
     Apply();
 }
 
@@ -22,7 +23,9 @@ void Timer::SetPeriod(int ms) {
     Apply();
 }
 
-void Timer::Reset() { Apply(); }
+void Timer::Reset() {
+    Apply();
+}
 
 void Timer::Apply() {
     timer_.stop();

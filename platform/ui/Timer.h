@@ -6,13 +6,20 @@
 
 namespace rb {
 
-// A timer on the main thread. Mode 0 is off, 1 fires once, 2 fires every Period ms.
+class Window;
+
+// A timer on the main thread, owned by a window: it stops when the window closes (no Action
+// after Close) and is deleted with the window, unless deleted before. Mode 0 is off, 1 fires
+// once, 2 fires every Period ms.
 class Timer : public QObject {
-public:
+  public:
     enum { ModeOff = 0, ModeSingle = 1, ModeMultiple = 2 };
 
-    Timer();
+    explicit Timer(rb::Window& owner);
+    rb::Window& Owner() const { return owner_; }
+
     int Mode() const { return mode_; }
+    // Starting a timer of a closed window leaves it off.
     void SetMode(int mode);
     int Period() const { return period_; }
     void SetPeriod(int ms);
@@ -24,8 +31,9 @@ public:
     }
     std::function<void(Timer&)> OnAction;
 
-private:
+  private:
     void Apply();
+    rb::Window& owner_;
     QTimer timer_;
     int mode_ = ModeOff;
     int period_ = 1000;

@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Timer.h"
 
 namespace rb {
 
@@ -253,6 +254,9 @@ void Window::Hide() {
 void Window::Close() {
     if (closed_) return;
     closed_ = true;
+    // Before Close runs: no tick may reach a window that is closing.
+    for (Timer* timer : findChildren<Timer*>(Qt::FindDirectChildrenOnly))
+        timer->SetMode(Timer::ModeOff);
     Dispatch([this] { Event_Close(); });
     detail::UnregisterImplicit(this);
     std::erase(AllWindows(), this);

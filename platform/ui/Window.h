@@ -82,7 +82,8 @@ class Window : public QObject {
     // Shows the window modally and returns when it has closed.
     void ShowModal();
     void Hide();
-    // Raises Close, then ends the window; the object is deleted afterwards.
+    // Stops the window's timers, raises Close, then ends the window; the object (with its
+    // timers) is deleted afterwards.
     void Close();
     bool Closed() const { return closed_; }
     void Refresh(bool eraseBackground = true);

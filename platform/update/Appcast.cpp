@@ -1,6 +1,7 @@
 #include "platform/update/Appcast.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <vector>
 
@@ -53,34 +54,46 @@ int CompareNumbers(QStringView a, QStringView b) {
 // ---- Appcast parsing ----
 
 // Namespace prefixes are resolved here rather than by the reader, so that a feed using
-// "sparkle:" without declaring it still parses.
+// "sparkle:" without declaring it still parses. Each prefix keeps the stack of its bindings,
+// so a look-up costs the same at any depth.
 class PrefixScopes {
   public:
     void Push(const QXmlStreamAttributes& attributes) {
-        QHash<QString, QString> scope;
+        qsizetype declared = 0;
         for (const auto& a : attributes) {
-            if (a.qualifiedName().startsWith(QLatin1String("xmlns:")))
-                scope.insert(a.name().toString(), a.value().toString());
+            if (a.qualifiedName().startsWith(QLatin1String("xmlns:"))) {
+                const QString prefix = a.name().toString();
+                bindings_[prefix].push_back(a.value().toString());
+                declared_.push_back(prefix);
+                ++declared;
+            }
         }
-        scopes_.push_back(std::move(scope));
+        counts_.push_back(declared);
     }
     void Pop() {
-        if (!scopes_.empty()) scopes_.pop_back();
+        if (counts_.empty()) return;
+        for (qsizetype n = counts_.back(); n > 0; --n) {
+            const auto it = bindings_.find(declared_.back());
+            it->pop_back();
+            if (it->isEmpty()) bindings_.erase(it);
+            declared_.pop_back();
+        }
+        counts_.pop_back();
     }
     // True when `qualifiedName` is `local` in the Sparkle namespace.
     bool IsSparkle(QStringView qualifiedName, QLatin1String local) const {
         const qsizetype colon = qualifiedName.indexOf(QLatin1Char(':'));
         if (colon < 0 || qualifiedName.mid(colon + 1) != local) return false;
         const QStringView prefix = qualifiedName.left(colon);
-        for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
-            const auto found = it->constFind(prefix.toString());
-            if (found != it->cend()) return *found == kSparkleNamespace || prefix == kSparklePrefix;
-        }
-        return prefix == kSparklePrefix;
+        if (prefix == kSparklePrefix) return true;
+        const auto found = bindings_.constFind(prefix.toString());
+        return found != bindings_.cend() && found->back() == kSparkleNamespace;
     }
 
   private:
-    std::vector<QHash<QString, QString>> scopes_;
+    QHash<QString, QStringList> bindings_;
+    QStringList declared_;           // prefixes in the order declared
+    std::vector<qsizetype> counts_;  // how many each open element declared
 };
 
 QUrl ParseUrl(const QString& text) {
@@ -180,20 +193,20 @@ AppcastParseResult ParseAppcast(const QByteArray& xml) {
     int depth = 0;
     int itemDepth = 0;  // depth of the open <item>, 0 outside one
     std::optional<ItemDraft> draft;
-
-    // Reads the text of the current element; its end tag is consumed with it.
-    auto readText = [&]() {
-        QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-        prefixes.Pop();
-        --depth;
-        return text;
-    };
+    // The field of the draft whose text is being collected, with the text of any elements
+    // inside it, and the depth of its element.
+    QString* field = nullptr;
+    int fieldDepth = 0;
 
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement()) {
-            ++depth;
+            if (++depth > kMaxAppcastDepth) {
+                reader.raiseError(QStringLiteral("zu tief verschachtelt"));
+                break;
+            }
             prefixes.Push(reader.attributes());
+            if (field) continue;
             const QStringView name = reader.qualifiedName();
             if (depth == 1) {
                 if (reader.name() != QLatin1String("rss")) {
@@ -212,13 +225,13 @@ AppcastParseResult ParseAppcast(const QByteArray& xml) {
             }
             if (depth != itemDepth + 1) continue;
             if (name == QLatin1String("title")) {
-                draft->title = readText();
+                field = &draft->title;
             } else if (name == QLatin1String("link")) {
-                draft->link = readText();
+                field = &draft->link;
             } else if (prefixes.IsSparkle(name, QLatin1String("version"))) {
-                draft->elementVersion = readText();
+                field = &draft->elementVersion;
             } else if (prefixes.IsSparkle(name, QLatin1String("shortVersionString"))) {
-                draft->elementShortVersion = readText();
+                field = &draft->elementShortVersion;
             } else if (name == QLatin1String("enclosure") && !draft->haveEnclosure) {
                 draft->haveEnclosure = true;
                 for (const auto& a : reader.attributes()) {
@@ -232,7 +245,17 @@ AppcastParseResult ParseAppcast(const QByteArray& xml) {
                     }
                 }
             }
+            if (field) {
+                field->clear();
+                fieldDepth = depth;
+            }
+        } else if (reader.isCharacters() || reader.isEntityReference()) {
+            if (field) field->append(reader.text());
         } else if (reader.isEndElement()) {
+            if (field && depth == fieldDepth) {
+                *field = field->trimmed();
+                field = nullptr;
+            }
             if (draft && depth == itemDepth) {
                 if (auto item = draft->Finish()) result.items << *item;
                 draft.reset();

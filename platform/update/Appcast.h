@@ -10,6 +10,8 @@ namespace rb {
 
 // Appcasts larger than this are refused: a feed lists a handful of versions, never megabytes.
 inline constexpr qsizetype kMaxAppcastBytes = 1024 * 1024;
+// Nor do its elements nest deeper than a few levels; this bound leaves room for markup in texts.
+inline constexpr int kMaxAppcastDepth = 128;
 
 // One <item> of an appcast.
 struct AppcastItem {
@@ -35,8 +37,9 @@ struct AppcastParseResult {
 
 // Parses an RSS 2.0 appcast. Versions are read from the attributes of <enclosure> or from
 // elements of the item, in the Sparkle namespace or under the prefix "sparkle" (declared or
-// not). Not well-formed XML, a root other than <rss> and input beyond kMaxAppcastBytes are
-// errors; a feed with no usable item is not.
+// not). The text of an element includes that of elements inside it. Not well-formed XML, a
+// root other than <rss>, elements nested deeper than kMaxAppcastDepth and input beyond
+// kMaxAppcastBytes are errors; a feed with no usable item is not. Time is linear in the input.
 AppcastParseResult ParseAppcast(const QByteArray& xml);
 
 // Orders two version strings: negative when `a` is older than `b`, 0 when equal, positive when

@@ -46,6 +46,15 @@ QVariantMap ReadDictionary(const QString& path) {
     return plist->toMap();
 }
 
+// Bundle texts go into request headers; a line break there would add header lines.
+QString HeaderValue(QString text) {
+    text.removeIf(
+        [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); });
+    return text;
+}
+
+const QString kNoAnswer = QStringLiteral("Der Server für Aktualisierungen antwortet nicht.");
+
 QString StringValue(const QVariantMap& map, const char* key) {
     const QVariant v = map.value(QLatin1String(key));
     return v.typeId() == QMetaType::QString ? v.toString().trimmed() : QString();
@@ -73,6 +82,9 @@ SUUpdaterMBS::SUUpdaterMBS(QString infoPlistPath, QObject* parent)
     : QObject(parent), infoPlistPath_(std::move(infoPlistPath)) {
     RequireFramework();
     presenter_ = std::make_unique<WidgetUpdatePresenter>();
+    deadlineTimer_.setSingleShot(true);
+    deadlineTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&deadlineTimer_, &QTimer::timeout, this, [this] { Abort(kNoAnswer); });
 }
 
 SUUpdaterMBS::~SUUpdaterMBS() {
@@ -145,26 +157,34 @@ void SUUpdaterMBS::Start(bool interactive) {
         return;
     }
     secureChain_ = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    redirects_ = 0;
+    if (!network_) {
+        ownNetwork_ = new QNetworkAccessManager(this);
+        network_ = ownNetwork_;
+    }
+    deadlineTimer_.start(deadline_);
+    Fetch(url);
+    if (interactive_) ShowProgress();
+}
 
+// One request of the check. Redirects are followed here rather than by Qt, so that each hop
+// is checked and counted alike.
+void SUUpdaterMBS::Fetch(const QUrl& url) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(static_cast<int>(timeout_.count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     const QString version = bundle_.shortVersion.isEmpty() ? bundle_.build : bundle_.shortVersion;
     request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QString(bundle_.appName + QLatin1Char('/') + version));
+                      HeaderValue(bundle_.appName + QLatin1Char('/') + version));
     request.setRawHeader("Accept",
                          "application/rss+xml, application/xml, text/xml;q=0.9, */*;q=0.1");
 
-    if (!network_) {
-        ownNetwork_ = new QNetworkAccessManager(this);
-        network_ = ownNetwork_;
-    }
     QNetworkReply* reply = network_->get(request);
     reply_ = reply;
+    body_.clear();
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (reply != reply_) return;
         body_ += reply->readAll();
@@ -179,22 +199,26 @@ void SUUpdaterMBS::Start(bool interactive) {
         if (ok && length > kMaxAppcastBytes)
             Abort(QStringLiteral("Die Liste der Aktualisierungen ist zu groß."));
     });
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
-        if (reply != reply_) return;
-        const bool https =
-            target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-        if (!IsWebUrl(target) || (secureChain_ && !https)) {
-            Abort(kRedirectRefused);
-            return;
-        }
-        secureChain_ = https;
-        body_.clear();
-        Q_EMIT reply->redirectAllowed();
-    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         if (reply == reply_) OnFinished();
     });
-    if (interactive_) ShowProgress();
+}
+
+// True when `reply` is a redirect that was followed; a refused one ends the check.
+bool SUUpdaterMBS::FollowRedirect(QNetworkReply* reply) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (status < 300 || status > 399 || !location.isValid()) return false;
+    const QUrl target = reply->url().resolved(location.toUrl());
+    const bool https = target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if (redirects_ >= kMaxRedirects || !IsWebUrl(target) || (secureChain_ && !https)) {
+        Fail(kRedirectRefused);
+        return true;
+    }
+    ++redirects_;
+    secureChain_ = https;
+    Fetch(target);
+    return true;
 }
 
 void SUUpdaterMBS::ShowProgress() {
@@ -225,6 +249,7 @@ void SUUpdaterMBS::OnFinished() {
     reply->deleteLater();
 
     if (cancelled_) {
+        deadlineTimer_.stop();
         HideProgress();
         Q_EMIT checkFinished();
         return;
@@ -237,9 +262,11 @@ void SUUpdaterMBS::OnFinished() {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         // Nobody here aborted it, so the transfer timeout did.
-        Fail(QStringLiteral("Der Server für Aktualisierungen antwortet nicht."));
+        Fail(kNoAnswer);
+    } else if (FollowRedirect(reply)) {
+        return;
     } else if (status.isValid() && status.toInt() >= 300 && status.toInt() <= 399) {
-        // A redirect that was not followed: to another scheme, or too many.
+        // A redirect without a target.
         Fail(kRedirectRefused);
     } else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
         Fail(QStringLiteral("Der Server für Aktualisierungen meldet den Fehler %1.")
@@ -257,6 +284,7 @@ void SUUpdaterMBS::OnFinished() {
 }
 
 void SUUpdaterMBS::Report(const QByteArray& body) {
+    deadlineTimer_.stop();
     const AppcastParseResult parsed = ParseAppcast(body);
     if (!parsed.Ok()) {
         Fail(parsed.error);
@@ -278,6 +306,7 @@ void SUUpdaterMBS::Report(const QByteArray& body) {
 }
 
 void SUUpdaterMBS::Fail(const QString& message) {
+    deadlineTimer_.stop();
     HideProgress();
     if (interactive_)
         presenter_->ShowError(message);

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <QUrl>
 #include <chrono>
 #include <memory>
 
@@ -54,6 +56,12 @@ class SUUpdaterMBS : public QObject {
     void SetPresenter(std::unique_ptr<UpdatePresenter> presenter);
     // How long the transfer may stall before the check fails (30 s by default).
     void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
+    // How long a whole check may take, redirects included, before it fails (60 s by default);
+    // a server that sends slowly but never stalls ends there.
+    void SetDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
+
+    // Redirects followed in one check; one more is an error.
+    static constexpr int kMaxRedirects = 5;
 
   Q_SIGNALS:
     // A check has ended: with a result, silently, or cancelled.
@@ -68,6 +76,8 @@ class SUUpdaterMBS : public QObject {
     };
 
     void Start(bool interactive);
+    void Fetch(const QUrl& url);
+    bool FollowRedirect(QNetworkReply* reply);
     void ShowProgress();
     void HideProgress();
     void Cancel();
@@ -82,6 +92,8 @@ class SUUpdaterMBS : public QObject {
     QNetworkAccessManager* network_ = nullptr;
     QPointer<QNetworkAccessManager> ownNetwork_;
     std::chrono::milliseconds timeout_{30000};
+    std::chrono::milliseconds deadline_{60000};
+    QTimer deadlineTimer_;
 
     // The running check.
     QNetworkReply* reply_ = nullptr;
@@ -89,6 +101,7 @@ class SUUpdaterMBS : public QObject {
     bool progressShown_ = false;
     bool cancelled_ = false;
     bool secureChain_ = false;  // an https address was fetched: no step down to http
+    int redirects_ = 0;
     QString abortReason_;
     QByteArray body_;
     Bundle bundle_;

@@ -13,10 +13,22 @@ namespace {
 
 const QString kTitle = QStringLiteral("Aktualisierung");
 
+// Bidirectional controls in outside text (feed, bundle) could reorder the dialog's own words
+// around it, as a right-to-left override does; they are dropped.
+QString Plain(QString text) {
+    text.removeIf([](QChar qc) {
+        const char16_t c = qc.unicode();
+        return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+               (c >= 0x2066 && c <= 0x2069);
+    });
+    return text;
+}
+
 // Versions come from the feed; a hostile one must not blow up the dialog.
 QString Shown(const QString& text) {
     constexpr qsizetype kMax = 40;
-    return text.size() <= kMax ? text : text.left(kMax) + QChar(0x2026);
+    const QString plain = Plain(text);
+    return plain.size() <= kMax ? plain : plain.left(kMax) + QChar(0x2026);
 }
 
 // Texts may carry feed content, so they are always plain text.
@@ -74,7 +86,7 @@ void WidgetUpdatePresenter::HideProgress() {
 }
 
 void WidgetUpdatePresenter::ShowUpToDate(const QString& appName, const QString& installedVersion) {
-    QString text = QStringLiteral("%1 ist auf dem neuesten Stand.").arg(appName);
+    QString text = QStringLiteral("%1 ist auf dem neuesten Stand.").arg(Plain(appName));
     if (!installedVersion.isEmpty())
         text += QStringLiteral("\n\nVersion %1 ist die neueste verfügbare Version.")
                     .arg(Shown(installedVersion));
@@ -82,10 +94,10 @@ void WidgetUpdatePresenter::ShowUpToDate(const QString& appName, const QString& 
 }
 
 void WidgetUpdatePresenter::ShowNewerVersion(const UpdateOffer& offer) {
-    auto* box =
-        MakeBox(QMessageBox::Information,
-                QStringLiteral("Eine neue Version von %1 ist verfügbar: %2 (Sie haben %3).")
-                    .arg(offer.appName, Shown(offer.newVersion), Shown(offer.installedVersion)));
+    auto* box = MakeBox(
+        QMessageBox::Information,
+        QStringLiteral("Eine neue Version von %1 ist verfügbar: %2 (Sie haben %3).")
+            .arg(Plain(offer.appName), Shown(offer.newVersion), Shown(offer.installedVersion)));
     QPushButton* later = box->addButton(QStringLiteral("Später"), QMessageBox::RejectRole);
     box->setEscapeButton(later);
     box->setDefaultButton(later);
@@ -104,9 +116,9 @@ void WidgetUpdatePresenter::ShowNewerVersion(const UpdateOffer& offer) {
 }
 
 void WidgetUpdatePresenter::ShowError(const QString& message) {
-    ShowWithOk(MakeBox(
-        QMessageBox::Warning,
-        QStringLiteral("Die Suche nach Aktualisierungen ist fehlgeschlagen.\n\n") + message));
+    ShowWithOk(MakeBox(QMessageBox::Warning,
+                       QStringLiteral("Die Suche nach Aktualisierungen ist fehlgeschlagen.\n\n") +
+                           Plain(message)));
 }
 
 }  // namespace rb

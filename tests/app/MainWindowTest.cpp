@@ -16,11 +16,11 @@
 #include <typeindex>
 
 #include "app/MenuBar1.h"
-#include "app/Pictures.h"
-#include "app/Settings.h"
 #include "app/support/AppTestSupport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "shell/Pictures.h"
+#include "shell/Settings.h"
 
 namespace {
 
@@ -440,7 +440,6 @@ TEST_F(MainWindowTest, MissingHeaderAndLetteringPicturesPaintQuietly) {
     apptest::BundleFixture bare(
         apptest::BundleFixture::Options{.pictures = false, .updater = false});
     services.executablePath = bare.ExecutablePath();
-    pictures::ResetForTesting();
     WideWindow* wide = rb::ImplicitInstance<WideWindow>();
     auto* header = wide->ControlAs<BrisantheCanvas>(QStringLiteral("Canvas1"));
     header->SetWidth(700);

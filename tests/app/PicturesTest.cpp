@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QImage>
 
-#include "app/Canvases.h"
-#include "app/Pictures.h"
 #include "app/support/AppTestSupport.h"
 #include "platform/ui/Application.h"
+#include "shell/Canvases.h"
+#include "shell/Pictures.h"
 
 namespace {
 
@@ -124,10 +124,6 @@ class AmpelCanvasTest : public PicturesTest {
     void SetUp() override {
         PicturesTest::SetUp();
         bar.Widget()->resize(133, 18);
-    }
-    void TearDown() override {
-        delete bar.Widget();  // not in a window, so nobody else deletes it
-        PicturesTest::TearDown();
     }
     AmpelCanvas bar;
 };

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/Pictures.h"
+#include "shell/Pictures.h"
 #include "app/support/AppTestSupport.h"
 #include "platform/ui/Application.h"
 

@@ -23,7 +23,6 @@ class AboutWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         infotest::RegisterApp();
-        impressum::ResetForTesting();
         ASSERT_TRUE(bundle_.isValid());
         ASSERT_TRUE(QDir(bundle_.path()).mkpath(u"Contents/MacOS"_s));
         ASSERT_TRUE(QDir(bundle_.path()).mkpath(u"Contents/Resources"_s));
@@ -36,7 +35,6 @@ class AboutWindowTest : public ::testing::Test {
     void TearDown() override {
         rb::CloseAllWindows();
         infotest::FlushDeletes();
-        impressum::ResetForTesting();
     }
 
     QString ImprintPath() const { return bundle_.path() + u"/Contents/Resources/Impressum.rtf"_s; }
@@ -183,7 +181,7 @@ TEST_F(AboutWindowTest, TextThatIsNotRtfGivesAnEmptyArea) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        impressum::ResetForTesting();
+        impressum::Release();  // as at the end of a run
         WriteImprint(c.content);
         AboutWindow* w = ChooseAbout();
         ASSERT_NE(w, nullptr);

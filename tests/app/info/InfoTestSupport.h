@@ -9,7 +9,6 @@
 #include <QString>
 
 #include "app/App.h"
-#include "app/Pictures.h"
 #include "mock/FakeLog.h"
 #include "platform/base/Services.h"
 #include "platform/ui/Application.h"
@@ -42,10 +41,9 @@ inline void RegisterApp() {
     Services();
 }
 
-// Points the executable into `bundle` and forgets pictures read from elsewhere.
+// Points the executable into `bundle`.
 inline void UseBundle(const QString& bundle = QStringLiteral(KELVARO_TEST_BUNDLE_DIR)) {
     Services().executablePath = BundleExecutable(bundle);
-    pictures::ResetForTesting();
 }
 
 // Runs the deletions that closing windows has queued.

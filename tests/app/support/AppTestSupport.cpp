@@ -6,9 +6,9 @@
 #include <QLocale>
 #include <QTimer>
 
-#include "app/Pictures.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
+#include "shell/Pictures.h"
 
 namespace apptest {
 
@@ -104,12 +104,10 @@ void AppTest::SetUp() {
     rb::RuntimeRegisterAppObject(&app);
     services.systemInfo = &machine.info;
     services.executablePath = BuiltBundleDir() + QStringLiteral("/Contents/MacOS/Kelvaro");
-    pictures::ResetForTesting();
 }
 
 void AppTest::TearDown() {
     rb::ReleaseWindows();
-    pictures::ResetForTesting();
     rb::RuntimeRegisterAppObject(nullptr);
 }
 

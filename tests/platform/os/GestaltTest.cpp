@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QElapsedTimer>
 #include <array>
+#include <functional>
+#include <utility>
 
 #include "TestTree.h"
 #include "platform/os/Gestalt.h"
@@ -60,6 +64,36 @@ TEST_F(GestaltTest, FailsWithoutUsableFile) {
 
     tree.Write(kSystemVersion, "ProductVersion = 10.6.8");
     EXPECT_EQ(Parts(), (std::array<qint32, 3>{-1, -1, -1}));
+}
+
+// A SystemVersion.plist made to hang, exhaust or slow the start: no version, at once.
+TEST_F(GestaltTest, HostileSystemVersionGivesNoVersion) {
+    const QString path = tree.Path(kSystemVersion);
+    tree.MakeDir(QFileInfo(path).path());
+    const auto replace = [&](const std::function<void()>& make) {
+        QFile::remove(path);
+        make();
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        {"link to /dev/zero", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }},
+        {"a 14 MB ProductVersion",
+         [&] {
+             tree.Write(kSystemVersion,
+                        PlistOf({{"ProductVersion",
+                                  QByteArray("10.6.8").repeated((14 << 20) / 6).constData()}},
+                                false));
+         }},
+        {"a folder", [&] { QDir().mkdir(path); }},
+    };
+    for (const auto& [name, make] : cases) {
+        replace(make);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(Parts(), (std::array<qint32, 3>{-1, -1, -1})) << name;
+        EXPECT_LT(timer.elapsed(), 2000) << name;  // generous: for ever or seconds before
+        QDir().rmdir(path);
+    }
 }
 
 TEST_F(GestaltTest, UnknownSelectorFails) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
 
 #include "platform/update/Appcast.h"
@@ -135,6 +138,25 @@ TEST(ParseAppcastTest, ReadsItemsAndRejectsBadFeeds) {
          true,
          {u"9|9||"_s},
          "9"},
+        {"text of elements inside a field counts",
+         Feed("<item><title>Neu <b>und <i>besser</i></b></title>"
+              "<sparkle:version> 4<x/>2 </sparkle:version></item>"),
+         true,
+         {u"42|42||Neu und besser"_s},
+         "42"},
+        {"elements inside a field are not fields",
+         Feed("<item><title>T<link>https://no.example/</link></title>"
+              "<enclosure sparkle:version=\"3\"/></item>"),
+         true,
+         {u"3|3||Thttps://no.example/"_s},
+         "3"},
+        {"a prefix bound to Sparkle inside the item only",
+         Feed("<item xmlns:s=\"http://www.andymatuschak.org/xml-namespaces/sparkle\">"
+              "<s:version>11</s:version></item><item><s:version>12</s:version></item>",
+              ""),
+         true,
+         {u"11|11||"_s},
+         "11"},
         {"no items", Feed(""), true, {}, nullptr},
         {"empty document", QByteArray(), false, {}, nullptr},
         {"unclosed element",
@@ -159,6 +181,62 @@ TEST(ParseAppcastTest, ReadsItemsAndRejectsBadFeeds) {
         EXPECT_EQ(items, c.items);
         const auto newest = NewestItem(result.items);
         EXPECT_EQ(newest ? newest->version : QString(), QString::fromUtf8(c.newest));
+    }
+}
+
+// Feeds built to exhaust the stack or the processor: each ends quickly with its answer (before,
+// the first crashed and the second took about a minute).
+TEST(ParseAppcastTest, HostileFeedsEndQuickly) {
+    struct Case {
+        const char* name;
+        QByteArray xml;
+        bool ok;
+    };
+    const QByteArray item = "<enclosure sparkle:version=\"1\"/>";
+    const Case cases[] = {
+        {"60,000 elements nested in a title",
+         Feed(("<item><title>" + QByteArray("<a>").repeated(60000) +
+               QByteArray("</a>").repeated(60000) + "</title>" + item + "</item>")
+                  .constData()),
+         false},
+        {"an item under 90,000 open elements with 25,000 namespaced children",
+         Feed((QByteArray("<a>").repeated(90000) + "<item>" +
+               QByteArray("<x:y xmlns:x=\"u\"/>").repeated(25000) + item + "</item>")
+                  .constData()),
+         false},
+        {"nesting at the bound",
+         Feed(("<item><title>" + QByteArray("<a>").repeated(kMaxAppcastDepth - 4) + "t" +
+               QByteArray("</a>").repeated(kMaxAppcastDepth - 4) + "</title>" + item + "</item>")
+                  .constData()),
+         true},
+        {"25,000 namespaced children in a shallow item",
+         Feed(("<item>" + QByteArray("<x:y xmlns:x=\"urn:x\"/>").repeated(25000) + item + "</item>")
+                  .constData()),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.xml.size(), kMaxAppcastBytes);
+        QElapsedTimer timer;
+        timer.start();
+        const AppcastParseResult result = ParseAppcast(c.xml);
+        EXPECT_EQ(result.Ok(), c.ok) << result.error.toStdString();
+        EXPECT_EQ(result.items.size(), c.ok ? 1 : 0);
+        // Generous: the point is a crash or a minute before, milliseconds now.
+        EXPECT_LT(timer.elapsed(), 2000);
+    }
+}
+
+// Inputs the fuzzer found once; each must parse without fault.
+TEST(ParseAppcastTest, FuzzerFindingsParse) {
+    const QString dir = qEnvironmentVariable("KELVARO_SOURCE_DIR") +
+                        QStringLiteral("/tests/platform/update/regressions");
+    for (const QString& name : QDir(dir).entryList(QDir::Files, QDir::Name)) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(dir + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const AppcastParseResult result = ParseAppcast(file.readAll());
+        EXPECT_TRUE(result.Ok() || result.items.isEmpty());
     }
 }
 

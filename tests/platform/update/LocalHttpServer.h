@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace rb::test {
 
@@ -18,6 +19,7 @@ class LocalHttpServer {
         QByteArray location;   // Location header, for redirects
         bool hang = false;     // read the request, never answer
         bool endless = false;  // no length, connection kept open: the body never ends
+        int dripMs = 0;        // the body one byte at a time, this far apart
 
         static Response Ok(QByteArray body) { return WithStatus(200, std::move(body)); }
         static Response WithStatus(int status, QByteArray body = {}) {
@@ -34,6 +36,11 @@ class LocalHttpServer {
         static Response Endless(QByteArray body) {
             Response r = Ok(std::move(body));
             r.endless = true;
+            return r;
+        }
+        static Response Drip(QByteArray body, int intervalMs) {
+            Response r = Ok(std::move(body));
+            r.dripMs = intervalMs;
             return r;
         }
         static Response Hang() {
@@ -55,6 +62,8 @@ class LocalHttpServer {
     void Route(const QString& path, Response response) { routes_[path] = std::move(response); }
     // The paths asked for, in order.
     const QStringList& Requests() const { return requests_; }
+    // The request heads as received, in order.
+    const QList<QByteArray>& Heads() const { return heads_; }
 
   private:
     void Accept(QTcpSocket* socket) {
@@ -67,6 +76,7 @@ class LocalHttpServer {
             const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
             const QString path = line.size() > 1 ? QString::fromLatin1(line[1]) : QString();
             requests_ << path;
+            heads_ << request.left(request.indexOf("\r\n\r\n") + 4);
             Answer(socket, routes_.value(path, Response::WithStatus(404, "not found")));
         });
     }
@@ -78,12 +88,23 @@ class LocalHttpServer {
                           "Content-Type: application/rss+xml\r\nConnection: close\r\n";
         if (!r.endless) head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
         if (!r.location.isEmpty()) head += "Location: " + r.location + "\r\n";
+        if (r.dripMs > 0) {
+            socket->write(head + "\r\n");
+            auto* timer = new QTimer(socket);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket, body = r.body]() mutable {
+                socket->write(body.left(1));
+                body.remove(0, 1);
+            });
+            timer->start(r.dripMs);
+            return;
+        }
         socket->write(head + "\r\n" + r.body);
         if (!r.endless) socket->disconnectFromHost();
     }
 
     QHash<QString, Response> routes_;
     QStringList requests_;
+    QList<QByteArray> heads_;
     QTcpServer server_;  // last: its sockets go before the tables they use
 };
 

@@ -121,6 +121,7 @@ struct CheckCase {
     const char* problem;  // in the error shown or, in the background, the one line logged
     int requests;
     int timeoutMs = kWaitMs;
+    int deadlineMs = kWaitMs;
 };
 
 TEST_F(UpdaterTest, ChecksAgainstTheFeedAndReportsAsTheModeAsks) {
@@ -190,6 +191,57 @@ TEST_F(UpdaterTest, ChecksAgainstTheFeedAndReportsAsTheModeAsks) {
          {kNewerEvent},
          nullptr,
          2},
+        {"three redirects, relative and absolute",
+         {{u"/appcast"_s, Response::Redirect("/a")},
+          {u"/a"_s, Response::Redirect("b")},
+          {u"/b"_s, Response::Redirect("%1/c")},
+          {u"/c"_s, Response::Ok(kNewer)}},
+         feed,
+         "R",
+         {progress, hide, kNewerEvent},
+         nullptr,
+         4},
+        {"five redirects followed",
+         {{u"/appcast"_s, Response::Redirect("/1")},
+          {u"/1"_s, Response::Redirect("/2")},
+          {u"/2"_s, Response::Redirect("/3")},
+          {u"/3"_s, Response::Redirect("/4")},
+          {u"/4"_s, Response::Redirect("/5")},
+          {u"/5"_s, Response::Ok(kUpToDate)}},
+         feed,
+         "R",
+         {progress, hide, kUpToDateEvent},
+         nullptr,
+         6},
+        {"a sixth redirect refused",
+         {{u"/appcast"_s, Response::Redirect("/1")},
+          {u"/1"_s, Response::Redirect("/2")},
+          {u"/2"_s, Response::Redirect("/3")},
+          {u"/3"_s, Response::Redirect("/4")},
+          {u"/4"_s, Response::Redirect("/5")},
+          {u"/5"_s, Response::Redirect("/6")},
+          {u"/6"_s, Response::Ok(kUpToDate)}},
+         feed,
+         "R",
+         {progress, hide, error},
+         "weiter",
+         6},
+        {"redirect loop refused",
+         {{u"/appcast"_s, Response::Redirect("/appcast")}},
+         feed,
+         "B",
+         {},
+         "weiter",
+         6},
+        {"a server sending one byte at a time ends at the deadline",
+         {{u"/appcast"_s, Response::Drip(kNewer, 50)}},
+         feed,
+         "R",
+         {progress, hide, error},
+         "antwortet nicht",
+         1,
+         kWaitMs,
+         600},
         {"redirect off the web refused",
          {{u"/appcast"_s, Response::Redirect("file:///etc/hosts")}},
          feed,
@@ -217,12 +269,16 @@ TEST_F(UpdaterTest, ChecksAgainstTheFeedAndReportsAsTheModeAsks) {
         SCOPED_TRACE(c.name);
         LocalHttpServer server;
         ASSERT_TRUE(server.IsListening());
-        for (const auto& [path, response] : c.routes) server.Route(path, response);
+        for (auto [path, response] : c.routes) {
+            response.location.replace("%1", server.Base().toLatin1());
+            server.Route(path, response);
+        }
         log_.clear();
         std::optional<QString> address = c.feed;
         if (address) address->replace(u"%1"_s, server.Base());
         const auto updater = MakeUpdater(address);
         updater->SetTimeout(std::chrono::milliseconds(c.timeoutMs));
+        updater->SetDeadline(std::chrono::milliseconds(c.deadlineMs));
 
         ASSERT_TRUE(Check(*updater, c.calls));
         EXPECT_EQ(presenter_->events, c.events);
@@ -242,6 +298,28 @@ TEST_F(UpdaterTest, ChecksAgainstTheFeedAndReportsAsTheModeAsks) {
             EXPECT_TRUE(log_.isEmpty());
         }
     }
+}
+
+// Bundle texts with line breaks must not add lines to the request head.
+TEST_F(UpdaterTest, BundleTextsCannotAddHeaderLines) {
+    const QString plist = dir_.filePath(QStringLiteral("Contents/Info.plist"));
+    ASSERT_TRUE(test::WriteFile(
+        plist, test::PlistXml({{u"CFBundleName"_s, u"Kelvaro\r\nX-Injected: 1"_s},
+                               {u"CFBundleVersion"_s, u"100"_s},
+                               {u"CFBundleShortVersionString"_s, u"1.0\nX-Other: 2"_s},
+                               {u"SUFeedURL"_s, FeedUrl()}})));
+    SUUpdaterMBS updater(plist);
+    auto presenter = std::make_unique<FakeUpdatePresenter>();
+    updater.SetPresenter(std::move(presenter));
+    updater.SetNetworkAccessManager(&network_);
+    server_.Route(u"/appcast"_s, Response::Ok(kUpToDate));
+    ASSERT_TRUE(Check(updater, "B"));
+    ASSERT_EQ(server_.Heads().size(), 1);
+    const QByteArray head = server_.Heads()[0];
+    for (const QByteArray& line : head.split('\n'))
+        EXPECT_FALSE(line.startsWith("X-")) << head.constData();
+    EXPECT_TRUE(head.contains("User-Agent: KelvaroX-Injected: 1/1.0X-Other: 2\r\n"))
+        << head.constData();
 }
 
 TEST_F(UpdaterTest, ChecksWhileOneRunsDoNotStartAnother) {

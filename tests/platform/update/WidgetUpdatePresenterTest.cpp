@@ -100,6 +100,32 @@ TEST_F(WidgetUpdatePresenterTest, ResultsAreTextsNotMarkup) {
     EXPECT_TRUE(box->text().contains(u"404"_s));
 }
 
+// A right-to-left override in a feed's version would show "(Sie haben 1.0)" reversed; the
+// dialogs drop bidirectional controls from every outside text.
+TEST_F(WidgetUpdatePresenterTest, BidiControlsInOutsideTextsAreDropped) {
+    const QString rlo = QString(QChar(0x202E));
+    const QString controls = rlo + QChar(0x202B) + QChar(0x2067) + QChar(0x200F) + QChar(0x061C);
+    presenter_.ShowNewerVersion(
+        {u"Kel"_s + controls + u"varo"_s, u"2.0"_s + rlo, u"1"_s + controls + u".0"_s, {}});
+    QMessageBox* box = OnlyResult();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), u"Eine neue Version von Kelvaro ist verfügbar: 2.0 (Sie haben 1.0)."_s);
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    presenter_.ShowError(u"Fehler in "_s + rlo + u"Zeile 1"_s);
+    box = OnlyResult();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->text().endsWith(u"Fehler in Zeile 1"_s)) << box->text().toStdString();
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    presenter_.ShowUpToDate(rlo + u"Kelvaro"_s, rlo + u"1.0"_s);
+    box = OnlyResult();
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->text().contains(rlo));
+}
+
 TEST_F(WidgetUpdatePresenterTest, ProgressCancelsOnlyWhenTheUserDoes) {
     int cancels = 0;
     presenter_.ShowProgress([&] { ++cancels; });

@@ -4,7 +4,8 @@
 #include "platform/base/Picture.h"
 
 // The bundle's pictures, one item each. An item reads its file on first use and keeps it
-// for the run; while the file cannot be read it returns nullptr and tries again next call.
+// while the bundle stays the same; while the file cannot be read it returns nullptr and tries
+// again next call.
 // Masked items draw their "_alpha" picture into their mask once, right after loading.
 rb::PicturePtr Anzeigebalken_grün();
 rb::PicturePtr Anzeigebalken_gelb();
@@ -20,8 +21,3 @@ rb::PicturePtr SchriftKVK();
 
 // The bundle's Resources folder, found from the executable; nullptr when there is none.
 rb::FolderItemPtr BundleResourcesFolder();
-
-namespace pictures {
-// Forgets every cached picture (tests only).
-void ResetForTesting();
-}  // namespace pictures

@@ -1,9 +1,9 @@
-#include "app/Canvases.h"
+#include "shell/Canvases.h"
 
 #include <cmath>
 
-#include "app/Pictures.h"
-#include "app/Settings.h"
+#include "shell/Pictures.h"
+#include "shell/Settings.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Window.h"
 

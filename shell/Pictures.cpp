@@ -1,6 +1,4 @@
-#include "app/Pictures.h"
-
-#include <vector>
+#include "shell/Pictures.h"
 
 #include "platform/base/FolderItem.h"
 #include "platform/base/RuntimeException.h"
@@ -8,36 +6,42 @@
 
 namespace {
 
-std::vector<rb::PicturePtr*>& AllCaches() {
-    static std::vector<rb::PicturePtr*> caches;
-    return caches;
+// One item's picture and the executable whose bundle it came from: a picture of another
+// bundle (tests point the executable elsewhere) is not this one's.
+struct Cache {
+    QString from;
+    rb::PicturePtr picture;
+};
+
+QString ExecutableKey() {
+    const rb::Application* app = rb::GetAppObject();
+    const rb::FolderItemPtr exe = app ? app->ExecutableFile() : nullptr;
+    return exe ? exe->NativePath() : QString();
 }
 
-// One picture item: `cache` is its own; `mask` the item whose picture becomes its mask.
-rb::PicturePtr Load(rb::PicturePtr& cache, const QString& fileName, rb::PicturePtr (*mask)() = nullptr) {
-    if (cache) return cache;
+// `mask`: the item whose picture becomes this one's mask.
+rb::PicturePtr Load(Cache& cache, const QString& fileName, rb::PicturePtr (*mask)() = nullptr) {
+    const QString from = ExecutableKey();
+    if (cache.picture && cache.from == from) return cache.picture;
+    cache.picture = nullptr;
     const rb::FolderItemPtr resources = BundleResourcesFolder();
     if (!resources) return nullptr;
-    cache = rb::Deref(resources->Child(fileName)).OpenAsPicture();
-    if (cache && mask) {
+    cache.from = from;
+    cache.picture = rb::Deref(resources->Child(fileName)).OpenAsPicture();
+    if (cache.picture && mask) {
         // A missing grey-scale picture leaves the mask as it was made: fully opaque.
         if (rb::PicturePtr alpha = mask()) {
-            rb::Graphics g = cache->Mask(true)->Graphics();
+            rb::Graphics g = cache.picture->Mask(true)->Graphics();
             g.DrawPicture(alpha.get(), 0, 0);
         }
     }
-    return cache;
+    return cache.picture;
 }
 
-#define KV_PICTURE_ITEM(Item, File, Mask)                     \
-    rb::PicturePtr Item() {                                   \
-        static rb::PicturePtr cache;                          \
-        static const bool registered = [] {                   \
-            AllCaches().push_back(&cache);                    \
-            return true;                                      \
-        }();                                                  \
-        (void)registered;                                     \
-        return Load(cache, QString::fromUtf8(File), Mask);    \
+#define KV_PICTURE_ITEM(Item, File, Mask)                  \
+    rb::PicturePtr Item() {                                \
+        static Cache cache;                                \
+        return Load(cache, QString::fromUtf8(File), Mask); \
     }
 
 }  // namespace
@@ -62,14 +66,7 @@ KV_PICTURE_ITEM(Grauer_Balken, "Grauer_Balken.png", Grauer_Balken_alpha)
 KV_PICTURE_ITEM(Grauer_Balken_alpha, "Grauer_Balken_alpha.png", nullptr)
 KV_PICTURE_ITEM(button_fragezeichen, "button_fragezeichen.png", button_fragezeichen_alpha)
 KV_PICTURE_ITEM(button_fragezeichen_alpha, "button_fragezeichen_alpha.png", nullptr)
-KV_PICTURE_ITEM(mavericks_header_grafik_1280x116_v1, "mavericks_header_grafik_1280x116_v1.png", nullptr)
+KV_PICTURE_ITEM(mavericks_header_grafik_1280x116_v1, "mavericks_header_grafik_1280x116_v1.png",
+                nullptr)
 KV_PICTURE_ITEM(SchriftKVG, "SchriftKVG.png", nullptr)
 KV_PICTURE_ITEM(SchriftKVK, "SchriftKVK.png", nullptr)
-
-namespace pictures {
-
-void ResetForTesting() {
-    for (rb::PicturePtr* cache : AllCaches()) cache->reset();
-}
-
-}  // namespace pictures
