@@ -37,8 +37,10 @@ class ReportResponder {
         for (rb::Window* w : rb::OpenWindows()) {
             auto* report = dynamic_cast<BugReporter*>(w);
             if (report == nullptr || !report->Visible() || report->Closed()) continue;
-            reports.push_back({report->Reason()->Text(), report->StaticText4()->Text(),
-                               report->iDetails()->Text(), report->Classifications()});
+            reports.push_back({report->ControlAs<rb::Label>(QStringLiteral("Reason"))->Text(),
+                               report->ControlAs<rb::Label>(QStringLiteral("StaticText4"))->Text(),
+                               report->ControlAs<rb::TextArea>(QStringLiteral("iDetails"))->Text(),
+                               report->Classifications()});
             if (inspect) inspect(*report);
             report->Close();
         }
