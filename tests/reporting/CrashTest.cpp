@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <memory>
 
 #include "support/Xvfb.h"
@@ -275,6 +276,49 @@ TEST_F(CrashTest, UnhandledExceptionThenContinueRunsOnArmed) {
     ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
     EXPECT_EQ(CmdLine(reporter).value(2), QStringLiteral("Signal 11 on Mac OS X"));
     EscapeAndExpectExit1(run, window, reporter);
+}
+
+// A second routed signal while the first report is open runs its own report; closing that one
+// ends the process, and the first reporter goes with it.
+TEST_F(CrashTest, SecondSignalDuringReportRunsItsOwnReport) {
+    CrashRun run(xvfb_->Display(), {QStringLiteral("null")});
+    ASSERT_TRUE(run.Process().waitForStarted(10000));
+    QString first;
+    const qint64 firstReporter = WaitForReportWindow(&first);
+    ASSERT_GT(firstReporter, 0) << run.Lines().join(u'\n').toStdString();
+    run.Process().terminate();
+
+    // Wait for a report window of another reporter.
+    QString second;
+    qint64 secondReporter = 0;
+    QElapsedTimer t;
+    t.start();
+    while (secondReporter == 0 && t.elapsed() < 20000) {
+        bool ok = false;
+        const QStringList windows =
+            xvfb_
+                ->XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--name"), QStringLiteral("^BugReporter$")},
+                          &ok)
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& w : windows) {
+            const qint64 pid = xvfb_->XDoTool({QStringLiteral("getwindowpid"), w}).toLongLong();
+            if (pid > 0 && pid != firstReporter) {
+                second = w;
+                secondReporter = pid;
+            }
+        }
+    }
+    ASSERT_GT(secondReporter, 0) << "no second report";
+    EXPECT_EQ(CmdLine(firstReporter).value(2), QStringLiteral("Signal 11 on Mac OS X"));
+    EXPECT_EQ(CmdLine(secondReporter).value(2), QStringLiteral("Signal 15 on Mac OS X"));
+
+    EscapeAndExpectExit1(run, second, secondReporter);
+    // The first reporter ends with the process it reported for.
+    QElapsedTimer gone;
+    gone.start();
+    while (Alive(firstReporter) && gone.elapsed() < 5000) QThread::msleep(20);
+    EXPECT_FALSE(Alive(firstReporter));
 }
 
 // The real program: a plain termination request (SIGTERM) opens its crash report.
