@@ -1,5 +1,9 @@
 #include "reporting/BugReporterConfiguration.h"
 
-QString BugReporterConfiguration::QueryApplicationState() {
+namespace BugReporterConfiguration {
+
+QString QueryApplicationState() {
     return QStringLiteral("Just a test for the application state");
 }
+
+}  // namespace BugReporterConfiguration

@@ -2,7 +2,11 @@
 
 #include <QString>
 
-// The hook through which the application adds a description of its own state to every report.
+// The application's hook into every report.
 namespace BugReporterConfiguration {
+
+// A description of the application's own state, appended to every report's details when
+// not empty.
 QString QueryApplicationState();
-}
+
+}  // namespace BugReporterConfiguration

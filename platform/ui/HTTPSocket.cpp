@@ -4,7 +4,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include "platform/net/HostInfoResolver.h"
 #include "platform/ui/Dispatch.h"
 
 namespace rb {
@@ -31,8 +30,10 @@ class HttpExchange : public QObject {
         }
         const QByteArray body = owner_.content_;
         request_ = BuildPostRequest(address_, owner_.contentType_, body);
-        owner_.resolver_.LookupHost(address_.host, this,
-                                    [this](const QString& address) { Resolved(address); });
+        NameResolver& resolver =
+            owner_.resolver_ != nullptr ? *owner_.resolver_ : CurrentNameResolver();
+        resolver.LookupHost(address_.host, this,
+                            [this](const QString& address) { Resolved(address); });
     }
 
     void Abandon() {
@@ -139,8 +140,7 @@ class HttpExchange : public QObject {
     bool finished_ = false;
 };
 
-HTTPSocket::HTTPSocket(NameResolver* resolver)
-    : resolver_(resolver != nullptr ? *resolver : HostInfoResolver::Instance()) {}
+HTTPSocket::HTTPSocket(NameResolver* resolver) : resolver_(resolver) {}
 
 HTTPSocket::~HTTPSocket() = default;
 

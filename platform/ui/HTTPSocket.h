@@ -25,7 +25,8 @@ class HTTPSocket : public QObject {
     // timeout, or a reply that is no HTTP or over the size limits.
     static constexpr int kErrorConnectionLost = 102;
 
-    // `resolver` (not owned) looks the host up; nullptr takes the system's.
+    // `resolver` (not owned) looks the host up; nullptr takes CurrentNameResolver() of the
+    // moment Post is called.
     explicit HTTPSocket(NameResolver* resolver = nullptr);
     ~HTTPSocket() override;
 
@@ -64,7 +65,7 @@ class HTTPSocket : public QObject {
   private:
     friend class HttpExchange;
 
-    NameResolver& resolver_;
+    NameResolver* resolver_;
     QByteArray content_;
     QByteArray contentType_;
     int idleTimeoutMs_ = 60000;

@@ -73,6 +73,7 @@ struct TextStyle {
     bool italic = false;
     bool underline = false;
     QColor color{};  // invalid: the platform's default
+    TextAlign align = TextAlign::Default;
 };
 
 // A control's flags; a row names only those that differ from a visible, enabled, single-line
@@ -88,6 +89,8 @@ enum class Flags : unsigned {
     LockRight = 1u << 6,
     LockBottom = 1u << 7,
     LockAll = LockLeft | LockTop | LockRight | LockBottom,
+    Cancel = 1u << 8,      // the window's cancel button: Escape presses it
+    SpellCheck = 1u << 9,  // a text area underlines misspelt words
 };
 constexpr Flags operator|(Flags a, Flags b) {
     return static_cast<Flags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));

@@ -2,35 +2,39 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QTextEdit>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/text/RtfParser.h"
 #include "platform/ui/Controls.h"
 
-#include <QTextEdit>
-
 namespace rb {
 
 class TextArea;
+class SpellHighlighter;
 
 // The styled content of a TextArea.
 class StyledText {
-public:
+  public:
     explicit StyledText(TextArea* area) : area_(area) {}
     // Replaces the content with the runs parsed from `rtf`; a text that does not begin
     // with "{\rtf" leaves the area empty.
     void SetRTFData(const QByteArray& rtf);
     const std::vector<StyleRun>& Runs() const { return runs_; }
 
-private:
+  private:
     TextArea* area_;
     std::vector<StyleRun> runs_;
 };
 
-// A multi-line text field; read-only and styled as the layout says.
+// A multi-line text field: plain or styled, editable or read-only, with the scroll bars
+// and spell checking the layout asks for.
 class TextArea : public RectControl {
-public:
+  public:
     TextArea();
+    ~TextArea() override;
     QWidget* Widget() const override;
     QTextEdit* Editor() const { return edit_; }
 
@@ -41,14 +45,25 @@ public:
     bool ReadOnly() const;
     void SetReadOnly(bool readOnly);
     rb::StyledText& StyledText() { return styled_; }
+    // Underlines misspelt words while on; stays off where no dictionary is installed.
+    void SetSpellChecking(bool on);
+    bool SpellChecking() const;
 
     void _SetProperties(const ControlSpec& props) override;
 
-private:
+    // Raised whenever the text changes, by the user or by code (not while laid out).
+    virtual void Event_TextChange() {
+        if (OnTextChange) OnTextChange(*this);
+    }
+    std::function<void(TextArea&)> OnTextChange;
+
+  private:
     friend class rb::StyledText;
     void ShowRuns(const std::vector<StyleRun>& runs);
     QPointer<QTextEdit> edit_;
     rb::StyledText styled_{this};
+    QPointer<SpellHighlighter> highlighter_;
+    QString lastText_;
 };
 
 }  // namespace rb

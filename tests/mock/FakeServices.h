@@ -1,7 +1,10 @@
 #pragma once
 
+#include "mock/FakeClock.h"
 #include "mock/FakeDesktop.h"
 #include "mock/FakeLog.h"
+#include "mock/FakeNameResolver.h"
+#include "mock/FakeSaveDialog.h"
 #include "mock/FakeSystemInfo.h"
 #include "platform/base/Services.h"
 
@@ -25,6 +28,9 @@ class FakeServices {
     FakeSystemInfo systemInfo;
     FakeDesktop desktop;
     FakeLog log;
+    FakeNameResolver resolver;
+    FakeSaveDialog saveDialog;
+    FakeClock clock;
     rb::Services services = WithFakes();
 
   private:
@@ -33,6 +39,9 @@ class FakeServices {
         s.systemInfo = &systemInfo;
         s.desktop = &desktop;
         s.log = &log;
+        s.resolver = &resolver;
+        s.saveDialog = &saveDialog;
+        s.clock = &clock;
         s.processHandlers = false;
         return s;
     }

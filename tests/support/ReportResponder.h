@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/TextArea.h"
 #include "platform/ui/Window.h"
 #include "reporting/BugReporter.h"
 
@@ -33,14 +35,20 @@ class ReportResponder {
     std::function<void(BugReporter&)> inspect;
 
   private:
+    static QStringList Rows(const rb::PopupMenu& menu) {
+        QStringList rows;
+        for (int i = 0; i < menu.ListCount(); ++i) rows << menu.List(i);
+        return rows;
+    }
     void Check() {
         for (rb::Window* w : rb::OpenWindows()) {
             auto* report = dynamic_cast<BugReporter*>(w);
             if (report == nullptr || !report->Visible() || report->Closed()) continue;
-            reports.push_back({report->ControlAs<rb::Label>(QStringLiteral("Reason"))->Text(),
-                               report->ControlAs<rb::Label>(QStringLiteral("StaticText4"))->Text(),
-                               report->ControlAs<rb::TextArea>(QStringLiteral("iDetails"))->Text(),
-                               report->Classifications()});
+            reports.push_back(
+                {report->ControlAs<rb::Label>(QStringLiteral("Reason"))->Text(),
+                 report->ControlAs<rb::Label>(QStringLiteral("StaticText4"))->Text(),
+                 report->ControlAs<rb::TextArea>(QStringLiteral("iDetails"))->Text(),
+                 Rows(*report->ControlAs<rb::PopupMenu>(QStringLiteral("iClassification")))});
             if (inspect) inspect(*report);
             report->Close();
         }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "mock/FakeNameResolver.h"
+#include "mock/FakeServices.h"
 #include "platform/base/Runtime.h"
 #include "platform/ui/HTTPSocket.h"
 
@@ -357,6 +358,19 @@ TEST_F(HTTPSocketTest, NewPostAbandonsTheOneInProgress) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return recorder.Ended(); }, 5000));
     EXPECT_EQ(recorder.events.last(), QStringLiteral("PageReceived"));
     EXPECT_EQ(errors, 1);
+}
+
+TEST_F(HTTPSocketTest, WithoutItsOwnResolverTheInstalledOneAnswers) {
+    FakeServices fakes;
+    fakes.resolver.addresses[QStringLiteral("reports.test")] = QStringLiteral("127.0.0.1");
+    rb::HTTPSocket plain;
+    Recorder seen;
+    seen.Attach(plain);
+    server.SetAnswer(ScriptedServer::Reply("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nOK"));
+    plain.Post(Url());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.Ended(); }, 5000));
+    EXPECT_EQ(seen.events.last(), QStringLiteral("PageReceived"));
+    EXPECT_EQ(fakes.resolver.asked, QStringList{QStringLiteral("reports.test")});
 }
 
 TEST_F(HTTPSocketTest, DeletingTheSocketMidPostIsQuiet) {
