@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "platform/base/RuntimeException.h"
+#include "platform/base/Services.h"
+#include "platform/os/LinuxSystemInfo.h"
 #include "platform/ui/Application.h"
 #include "reporting/BugReporter.h"
 
@@ -221,6 +223,11 @@ std::optional<int> RunIfReporter(int& argc, char** argv) {
     {
         rb::Application application;
         rb::RuntimeRegisterAppObject(&application);
+        // The details describe the crashed program, which waits until this process ends.
+        rb::LinuxSystemInfo crashed(QStringLiteral("/"), getppid());
+        rb::Services services = rb::CurrentServices();
+        services.systemInfo = &crashed;
+        const rb::ScopedServices scope(services);
         try {
             BugReporter::ShowExceptionReporter(reason, QString(), stack);
         } catch (const rb::RuntimeException&) {

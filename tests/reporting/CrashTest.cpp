@@ -195,6 +195,11 @@ TEST_P(CrashCaseTest, ShowsReportThenEndsWithOne) {
 
     ASSERT_TRUE(run.WaitForLine(QStringLiteral("Exception Type: NilObjectException")))
         << run.Lines().join(u'\n').toStdString();
+    // The details describe the crashed program, not the reporter.
+    EXPECT_TRUE(run.Lines().contains(QStringLiteral("CommandLine: ") +
+                                     QStringLiteral(KELVARO_CRASH_PROGRAM) + QLatin1Char(' ') +
+                                     QString::fromUtf8(c.how)))
+        << run.Lines().join(u'\n').toStdString();
     const QStringList stack = run.LastStack();
     EXPECT_TRUE(stack.join(u'\n').contains(QString::fromUtf8(c.frame)))
         << "stack:\n"
