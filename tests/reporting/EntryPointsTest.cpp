@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/MessageDialog.h"
+#include "platform/ui/TextField.h"
 #include "reporting/BugReporter.h"
 #include "support/ReportResponder.h"
 
@@ -174,6 +175,35 @@ TEST_F(EntryPointsTest, BugReportAndFeatureRequestForms) {
     EXPECT_EQ(feature.classifications,
               QStringList({QString(), QStringLiteral("Wish"), QStringLiteral("Feature request"),
                            QStringLiteral("Feature order (will cost money)")}));
+}
+
+// The setters only store; windows made afterwards show what they stored.
+TEST_F(EntryPointsTest, PresetsReachTheWindowsMadeAfterwards) {
+    fakes.systemInfo.email.reset();
+    BugReporter::SetCompanyName(QStringLiteral("Brisanthe"), true);
+    BugReporter::SetEmailAddress(QStringLiteral("support@brisanthe.example"), false);
+    BugReporter::SetCustomData(QStringLiteral("custom line"));
+    QString company, email;
+    bool companyReadOnly = false, emailReadOnly = true;
+    responder.inspect = [&](BugReporter& w) {
+        const auto* c = w.ControlAs<rb::TextField>(QStringLiteral("iCompany"));
+        const auto* e = w.ControlAs<rb::TextField>(QStringLiteral("iEmail"));
+        company = c->Text();
+        companyReadOnly = c->ReadOnly();
+        email = e->Text();
+        emailReadOnly = e->ReadOnly();
+    };
+    BugReporter::showBugReport(QString());
+    BugReporter::SetCompanyName(QString(), false);
+    BugReporter::SetEmailAddress(QString(), false);
+    BugReporter::SetCustomData(QString());
+
+    ASSERT_EQ(responder.reports.size(), 1u);
+    EXPECT_EQ(company, QStringLiteral("Brisanthe"));
+    EXPECT_TRUE(companyReadOnly);
+    EXPECT_EQ(email, QStringLiteral("support@brisanthe.example"));
+    EXPECT_FALSE(emailReadOnly);
+    EXPECT_TRUE(responder.reports[0].details.contains(QStringLiteral("\ncustom line\n")));
 }
 
 // ---- CheckForCrashes ----
