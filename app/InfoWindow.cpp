@@ -1,19 +1,45 @@
 #include "app/InfoWindow.h"
 
-InfoWindow* InfoWindow::Instance() { return rb::ImplicitInstance<InfoWindow>(); }
+InfoWindow* InfoWindow::Instance() {
+    return rb::ImplicitInstance<InfoWindow>();
+}
 
-void InfoWindow::i64_Open(rb::Label& label) { label.SetLeft(20); }
-void InfoWindow::u64_Open(rb::Label& label) { label.SetLeft(45); }
-void InfoWindow::uRosetta_Open(rb::Label& label) { label.SetLeft(45); }
-void InfoWindow::iRosetta_Open(rb::Label& label) { label.SetLeft(20); }
-void InfoWindow::iAppStore_Open(rb::Label& label) { label.SetLeft(20); }
-void InfoWindow::uAppStore_Open(rb::Label& label) { label.SetLeft(45); }
-void InfoWindow::uOS_Open(rb::Label& label) { label.SetLeft(45); }
-void InfoWindow::iOS_Open(rb::Label& label) { label.SetLeft(20); }
-void InfoWindow::iModell_Open(rb::Label& label) { label.SetLeft(20); }
-void InfoWindow::uModell_Open(rb::Label& label) { label.SetLeft(45); }
-void InfoWindow::iKEXT_Open(rb::Label& label) { label.SetLeft(20); }
-void InfoWindow::uKEXT_Open(rb::Label& label) { label.SetLeft(45); }
+void InfoWindow::i64_Open(rb::Label& label) {
+    label.SetLeft(20);
+}
+void InfoWindow::u64_Open(rb::Label& label) {
+    label.SetLeft(45);
+}
+void InfoWindow::uRosetta_Open(rb::Label& label) {
+    label.SetLeft(45);
+}
+void InfoWindow::iRosetta_Open(rb::Label& label) {
+    label.SetLeft(20);
+}
+void InfoWindow::iAppStore_Open(rb::Label& label) {
+    label.SetLeft(20);
+}
+void InfoWindow::uAppStore_Open(rb::Label& label) {
+    label.SetLeft(45);
+}
+void InfoWindow::uOS_Open(rb::Label& label) {
+    label.SetLeft(45);
+}
+void InfoWindow::iOS_Open(rb::Label& label) {
+    label.SetLeft(20);
+}
+void InfoWindow::iModell_Open(rb::Label& label) {
+    label.SetLeft(20);
+}
+void InfoWindow::uModell_Open(rb::Label& label) {
+    label.SetLeft(45);
+}
+void InfoWindow::iKEXT_Open(rb::Label& label) {
+    label.SetLeft(20);
+}
+void InfoWindow::uKEXT_Open(rb::Label& label) {
+    label.SetLeft(45);
+}
 
 bool InfoWindow::_FileClose_Action() {
     Close();
@@ -44,14 +70,36 @@ void ShowPage(InfoWindow& w, rb::Label* title, rb::Label* text, bool moved) {
 
 }  // namespace
 
-void InfoWindow::ShowCPU() { ShowPage(*this, uCPU(), iCPU(), false); }
-void InfoWindow::ShowRAM() { ShowPage(*this, uRAM(), iRAM(), true); }
-void InfoWindow::ShowHD() { ShowPage(*this, uHD(), iHD(), true); }
-void InfoWindow::ShowOpenCL() { ShowPage(*this, uOpenCL(), iOpenCL(), true); }
-void InfoWindow::Show64() { ShowPage(*this, u64(), i64(), true); }
-void InfoWindow::ShowVRAM() { ShowPage(*this, uVRAM(), iVRAM(), true); }
-void InfoWindow::ShowRosetta() { ShowPage(*this, uRosetta(), iRosetta(), true); }
-void InfoWindow::ShowAppStore() { ShowPage(*this, uAppStore(), iAppStore(), true); }
-void InfoWindow::ShowOS() { ShowPage(*this, uOS(), iOS(), true); }
-void InfoWindow::ShowModell() { ShowPage(*this, uModell(), iModell(), false); }
-void InfoWindow::ShowKEXT() { ShowPage(*this, uKEXT(), iKEXT(), true); }
+void InfoWindow::ShowCPU() {
+    ShowPage(*this, uCPU(), iCPU(), false);
+}
+void InfoWindow::ShowRAM() {
+    ShowPage(*this, uRAM(), iRAM(), true);
+}
+void InfoWindow::ShowHD() {
+    ShowPage(*this, uHD(), iHD(), true);
+}
+void InfoWindow::ShowOpenCL() {
+    ShowPage(*this, uOpenCL(), iOpenCL(), true);
+}
+void InfoWindow::Show64() {
+    ShowPage(*this, u64(), i64(), true);
+}
+void InfoWindow::ShowVRAM() {
+    ShowPage(*this, uVRAM(), iVRAM(), true);
+}
+void InfoWindow::ShowRosetta() {
+    ShowPage(*this, uRosetta(), iRosetta(), true);
+}
+void InfoWindow::ShowAppStore() {
+    ShowPage(*this, uAppStore(), iAppStore(), true);
+}
+void InfoWindow::ShowOS() {
+    ShowPage(*this, uOS(), iOS(), true);
+}
+void InfoWindow::ShowModell() {
+    ShowPage(*this, uModell(), iModell(), false);
+}
+void InfoWindow::ShowKEXT() {
+    ShowPage(*this, uKEXT(), iKEXT(), true);
+}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/Canvases.h"
 #include "platform/ui/Window.h"
+#include "shell/Canvases.h"
 
 // The explanation window: one page (a title and a text label) per criterion, one shown at
 // a time at the same place. Made hidden; only the Show methods show it.

@@ -3,8 +3,8 @@
 // Open handlers move them in.
 #include "app/InfoTexts.h"
 #include "app/InfoWindow.h"
-#include "shell/Pictures.h"
 #include "platform/ui/Layout.h"
+#include "shell/Pictures.h"
 
 namespace {
 

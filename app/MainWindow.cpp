@@ -3,8 +3,6 @@
 #include <optional>
 
 #include "app/InfoWindow.h"
-#include "shell/Module1.h"
-#include "shell/Pictures.h"
 #include "platform/base/FolderItem.h"
 #include "platform/base/Strings.h"
 #include "platform/base/System.h"
@@ -15,6 +13,8 @@
 #include "platform/os/SystemInformationMBS.h"
 #include "platform/os/VolumeMBS.h"
 #include "platform/ui/Application.h"
+#include "shell/Module1.h"
+#include "shell/Pictures.h"
 
 using Module1::MLog;
 

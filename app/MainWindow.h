@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "shell/Canvases.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
+#include "shell/Canvases.h"
 
 // The main window: the nine readiness rows, measured once when the window opens.
 class MainWindow : public rb::Window {

@@ -2,8 +2,8 @@
 // each, in creation order.
 #include "app/MainWindow.h"
 #include "app/MenuBar1.h"
-#include "shell/Pictures.h"
 #include "platform/ui/Layout.h"
+#include "shell/Pictures.h"
 
 namespace {
 

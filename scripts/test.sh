@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, builds everything and runs the whole test suite. GUI tests use Qt's offscreen
-# platform; the end-to-end tests start their own virtual X display.
+# Sets up, checks the sources' format, builds everything and runs the whole test suite. GUI
+# tests use Qt's offscreen platform; the end-to-end tests start their own virtual X display.
 # KELVARO_SANITIZE=1 builds and tests with AddressSanitizer and UBSan in build-asan/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# The sources keep the one format of .clang-format; any drift fails the test command.
+if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror; then
+    echo "Sources are not formatted: run clang-format -i on the files named above." >&2
+    exit 1
+fi
 if [ "${KELVARO_SANITIZE:-0}" = 1 ]; then
     export KELVARO_BUILD_DIR="${KELVARO_BUILD_DIR:-build-asan}"
     export CMAKE_BUILD_TYPE=Debug

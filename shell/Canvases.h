@@ -4,7 +4,7 @@
 
 // The result bar of one readiness row: shows Image stretched over the whole canvas.
 class AmpelCanvas : public rb::Canvas {
-public:
+  public:
     rb::PicturePtr Image() const { return mImage; }
     // Stores the picture (nullptr allowed) and redraws the bar.
     void SetImage(rb::PicturePtr picture);
@@ -12,14 +12,14 @@ public:
     void Event_Open() override;
     void Event_Paint(rb::Graphics& g) override;
 
-private:
+  private:
     rb::PicturePtr mImage;
 };
 
 // The header band: the header picture on the left 640 pixels, black beyond; a click opens
 // the publisher's home page.
 class BrisantheCanvas : public rb::Canvas {
-public:
+  public:
     void Event_Open() override;
     void Event_Paint(rb::Graphics& g) override;
     bool Event_MouseDown(int x, int y) override;
@@ -28,7 +28,7 @@ public:
 
 // The product's title lettering: the large picture on high-resolution displays.
 class SchriftKVCanvas : public rb::Canvas {
-public:
+  public:
     void Event_Paint(rb::Graphics& g) override;
     void Event_Open() override;
 };

@@ -4,6 +4,8 @@
 
 namespace Module1 {
 
-void MLog(const QString& msg) { rb::System::DebugLog(msg); }
+void MLog(const QString& msg) {
+    rb::System::DebugLog(msg);
+}
 
 }  // namespace Module1

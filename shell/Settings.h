@@ -7,15 +7,21 @@
 namespace settings {
 
 // The publisher's home page, opened by the header.
-inline QString HomePageURL() { return QStringLiteral("https://www.brisanthe.example/"); }
+inline QString HomePageURL() {
+    return QStringLiteral("https://www.brisanthe.example/");
+}
 // The publisher's forum thread about Kelvaro.
 inline QString ForumThreadURL() {
     return QStringLiteral("https://www.brisanthe.example/forum/kelvaro-mavericks-check");
 }
 // Where a saved report should be mailed.
-inline QString SupportEmail() { return QStringLiteral("support@brisanthe.example"); }
+inline QString SupportEmail() {
+    return QStringLiteral("support@brisanthe.example");
+}
 // Host of the report-upload script.
-inline QString ReportHost() { return QStringLiteral("www.brisanthe.example"); }
+inline QString ReportHost() {
+    return QStringLiteral("www.brisanthe.example");
+}
 // Where the report window posts a report.
 inline QString ReportUploadURL() {
     return QStringLiteral("http://") + ReportHost() + QStringLiteral("/cgi-bin/bugreporter.php");

@@ -7,7 +7,7 @@ namespace rb {
 
 // A block of raw bytes read as numbers in the chosen byte order.
 class MemoryBlock {
-public:
+  public:
     MemoryBlock() = default;
     explicit MemoryBlock(QByteArray bytes) : data_(std::move(bytes)) {}
 
@@ -18,7 +18,7 @@ public:
     // The signed 32-bit integer at `offset`; OutOfBoundsException past the end.
     qint32 Long(qsizetype offset) const;
 
-private:
+  private:
     QByteArray data_;
 };
 

@@ -15,7 +15,7 @@ using PicturePtr = std::shared_ptr<Picture>;
 
 // A bitmap with an optional grey-scale mask: black is opaque, white transparent.
 class Picture {
-public:
+  public:
     Picture(int width, int height);
     explicit Picture(QImage image);
 
@@ -34,7 +34,7 @@ public:
     const QImage& Composited() const;
     const QImage& Image() const { return image_; }
 
-private:
+  private:
     void Touch();
 
     QImage image_;
@@ -47,7 +47,7 @@ private:
 
 // Drawing into a canvas, a picture or a mask.
 class Graphics {
-public:
+  public:
     Graphics(QPaintDevice* device, int width, int height);
     Graphics(Graphics&&) noexcept;
     ~Graphics();
@@ -65,7 +65,7 @@ public:
     void DrawPicture(const Picture* picture, int left, int top, int width, int height, int srcLeft,
                      int srcTop, int srcWidth, int srcHeight);
 
-private:
+  private:
     std::unique_ptr<QPainter> painter_;
     int width_;
     int height_;

@@ -10,7 +10,7 @@ namespace rb {
 // Base of every exception the framework and the program raise. Carries the call stack
 // captured where it was constructed, so a crash report can show where it came from.
 class RuntimeException : public std::exception {
-public:
+  public:
     explicit RuntimeException(QString message = {}, int errorNumber = 0);
 
     QString Message;
@@ -21,14 +21,14 @@ public:
     virtual QString ClassName() const { return QStringLiteral("RuntimeException"); }
     const char* what() const noexcept override;
 
-private:
+  private:
     mutable QByteArray what_;
 };
 
-#define RB_DECLARE_EXCEPTION(Name, Base)                                   \
-    class Name : public Base {                                             \
-    public:                                                                \
-        using Base::Base;                                                  \
+#define RB_DECLARE_EXCEPTION(Name, Base)                                     \
+    class Name : public Base {                                               \
+      public:                                                                \
+        using Base::Base;                                                    \
         QString ClassName() const override { return QStringLiteral(#Name); } \
     }
 
@@ -56,8 +56,9 @@ T& Deref(T* p) {
     return *p;
 }
 template <class P>
-auto& Deref(const P& p)
-    requires requires { p.get(); }
+auto& Deref(const P& p) requires requires {
+    p.get();
+}
 {
     if (!p) throw NilObjectException();
     return *p;

@@ -40,7 +40,8 @@ FolderItemPtr Application::ExecutableFile() const {
 QString Application::InfoString(const QString& key) const {
     const FolderItemPtr exe = ExecutableFile();
     if (!exe) return {};
-    return PlistString(QDir(exe->NativePath() + QLatin1String("/../..")).absoluteFilePath(QStringLiteral("Info.plist")),
+    return PlistString(QDir(exe->NativePath() + QLatin1String("/../.."))
+                           .absoluteFilePath(QStringLiteral("Info.plist")),
                        key);
 }
 
@@ -49,9 +50,15 @@ int Application::VersionPart(int index) const {
     return index < parts.size() ? parts[index].toInt() : 0;
 }
 
-int Application::MajorVersion() const { return VersionPart(0); }
-int Application::MinorVersion() const { return VersionPart(1); }
-int Application::BugVersion() const { return VersionPart(2); }
+int Application::MajorVersion() const {
+    return VersionPart(0);
+}
+int Application::MinorVersion() const {
+    return VersionPart(1);
+}
+int Application::BugVersion() const {
+    return VersionPart(2);
+}
 int Application::NonReleaseVersion() const {
     return InfoString(QStringLiteral("CFBundleVersion")).toInt();
 }
@@ -69,14 +76,19 @@ QString Application::PackageInfo() const {
 void RuntimeInit(int& argc, char** argv) {
     g_exitCode = 0;
     g_quitting = false;
-    if (QCoreApplication::instance() == nullptr) g_qapp = std::make_unique<QApplication>(argc, argv);
+    if (QCoreApplication::instance() == nullptr)
+        g_qapp = std::make_unique<QApplication>(argc, argv);
     // Windows end when closed; the program decides itself when to quit.
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-void RuntimeRegisterAppObject(Application* app) { g_app = app; }
+void RuntimeRegisterAppObject(Application* app) {
+    g_app = app;
+}
 
-Application* GetAppObject() { return g_app; }
+Application* GetAppObject() {
+    return g_app;
+}
 
 void RunFrameworkInitialization(const std::function<void()>& lateStartup) {
     if (g_app != nullptr) Dispatch([] { g_app->Event_Open(); });
@@ -106,6 +118,8 @@ void Quit(int code) {
     QCoreApplication::exit(code);
 }
 
-bool Quitting() { return g_quitting; }
+bool Quitting() {
+    return g_quitting;
+}
 
 }  // namespace rb

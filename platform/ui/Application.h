@@ -16,7 +16,7 @@ class RuntimeException;
 
 // The application object. Exactly one is registered per process.
 class Application {
-public:
+  public:
     Application() = default;
     virtual ~Application();
     Application(const Application&) = delete;
@@ -49,7 +49,7 @@ public:
     // The bundle's type and creator codes, as its PkgInfo holds them ("APPL????").
     QString PackageInfo() const;
 
-private:
+  private:
     QString InfoString(const QString& key) const;
     int VersionPart(int index) const;
 

@@ -11,8 +11,9 @@ namespace rb {
 namespace {
 
 void DefaultHandling(const RuntimeException& error) {
-    MsgBox(QStringLiteral("An exception of class %1 was not handled. The application must shut down.")
-               .arg(error.ClassName()));
+    MsgBox(
+        QStringLiteral("An exception of class %1 was not handled. The application must shut down.")
+            .arg(error.ClassName()));
     Quit(1);
 }
 

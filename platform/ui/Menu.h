@@ -8,7 +8,7 @@ namespace rb {
 
 // A menu, menu item or separator ("-"), with its sub-items.
 class MenuItem {
-public:
+  public:
     MenuItem() = default;
     virtual ~MenuItem() = default;
     MenuItem(const MenuItem&) = delete;
@@ -30,7 +30,7 @@ public:
     // The item named `name` anywhere below this one, or nullptr.
     MenuItem* _Lookup(const QString& name) const;
 
-private:
+  private:
     std::vector<std::unique_ptr<MenuItem>> items_;
 };
 

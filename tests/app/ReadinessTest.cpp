@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "shell/Pictures.h"
 #include "app/support/AppTestSupport.h"
 #include "platform/ui/Application.h"
+#include "shell/Pictures.h"
 
 namespace {
 

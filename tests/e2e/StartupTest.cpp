@@ -26,11 +26,12 @@ QByteArray PlistWith(const char* key, const char* value) {
 
 // A private X server; -displayfd tells us the display number it took.
 class Xvfb {
-public:
+  public:
     Xvfb() {
         process_.setProgram(QStringLiteral("Xvfb"));
-        process_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                               QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+        process_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
+                               QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
                                QStringLiteral("tcp")});
         process_.start();
         QElapsedTimer t;
@@ -42,9 +43,11 @@ public:
         process_.terminate();
         process_.waitForFinished(5000);
     }
-    QString Display() const { return display_.isEmpty() ? QString() : QStringLiteral(":") + display_; }
+    QString Display() const {
+        return display_.isEmpty() ? QString() : QStringLiteral(":") + display_;
+    }
 
-private:
+  private:
     QProcess process_;
     QString display_;
 };
@@ -95,7 +98,8 @@ TEST(EndToEnd, StartsMeasuresAndQuitsWithCtrlW) {
     ASSERT_TRUE(app.waitForStarted(10000));
 
     QStringList lines;
-    ASSERT_TRUE(WaitForLine(app, lines, QStringLiteral("MainWindow.Open 2"), 30000)) << lines.join(u'\n').toStdString();
+    ASSERT_TRUE(WaitForLine(app, lines, QStringLiteral("MainWindow.Open 2"), 30000))
+        << lines.join(u'\n').toStdString();
 
     const QStringList expectedOrder = {
         QStringLiteral("App.Open 1"),          QStringLiteral("App.Open 2"),
@@ -118,11 +122,12 @@ TEST(EndToEnd, StartsMeasuresAndQuitsWithCtrlW) {
     QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
     xenv.insert(QStringLiteral("DISPLAY"), xvfb.Display());
     xdotool.setProcessEnvironment(xenv);
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                   QStringLiteral("--name"), QStringLiteral("^Kelvaro$"), QStringLiteral("windowfocus"),
-                   QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                   QStringLiteral("ctrl+w")});
+    xdotool.start(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+         QStringLiteral("--name"), QStringLiteral("^Kelvaro$"), QStringLiteral("windowfocus"),
+         QStringLiteral("--sync"), QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+         QStringLiteral("ctrl+w")});
     ASSERT_TRUE(xdotool.waitForFinished(20000));
 
     ASSERT_TRUE(app.waitForFinished(20000)) << "Kelvaro did not quit on Ctrl+W";

@@ -176,7 +176,7 @@ TEST_F(DetailsTest, AnExceptionBringsItsTypeMessageNumberAndStack) {
                   "Error Number: 7", "", "MainWindow.TestCPU", "App.Open", ""}) +
         kAppState;
     EXPECT_EQ(Details(*w), expected);
-    // The message is one entry of the log (its line break escaped) but two lines of the report.
+    // The message is one entry of the log but two lines of the report.
     EXPECT_TRUE(fakes.log.lines.contains(QStringLiteral("Message: two\\nlines")));
     EXPECT_EQ(fakes.log.lines.size(), expected.size() - 1);
 }

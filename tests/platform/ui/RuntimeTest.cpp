@@ -10,7 +10,7 @@
 namespace {
 
 TEST(RuntimeTest, ObjectCountFollowsFrameworkObjects) {
-    rb::Window window;  // a timer belongs to a window
+    rb::Window window;  // a timer needs its window
     const int before = rb::Runtime::ObjectCount();
     {
         auto label = rb::Make<rb::Label>();

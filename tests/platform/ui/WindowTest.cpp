@@ -16,12 +16,12 @@ namespace {
 QStringList g_events;
 
 class RecordingLabel : public rb::Label {
-public:
+  public:
     void Event_Open() override { g_events << QStringLiteral("open ") + Name(); }
 };
 
 class TestWindow : public rb::Window {
-public:
+  public:
     static inline bool resizeable = false;
     static inline rb::MenuBar* bar = nullptr;
 
@@ -69,7 +69,7 @@ public:
 class AppWithHandler : public rb::Application {};
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         int argc = 0;
         rb::RuntimeInit(argc, nullptr);
@@ -88,9 +88,10 @@ protected:
 
 TEST_F(WindowTest, HooksRunBeforeOpenEventsControlsFirst) {
     TestWindow* w = rb::ImplicitInstance<TestWindow>();
-    EXPECT_EQ(g_events, (QStringList{QStringLiteral("Layout"), QStringLiteral("CreateControls"),
-                                     QStringLiteral("AddMenuHandlers"), QStringLiteral("open first"),
-                                     QStringLiteral("open second"), QStringLiteral("window open")}));
+    EXPECT_EQ(g_events,
+              (QStringList{QStringLiteral("Layout"), QStringLiteral("CreateControls"),
+                           QStringLiteral("AddMenuHandlers"), QStringLiteral("open first"),
+                           QStringLiteral("open second"), QStringLiteral("window open")}));
     EXPECT_TRUE(w->Visible());
     EXPECT_EQ(w->Title(), QStringLiteral("Test"));
 }
@@ -104,7 +105,8 @@ TEST_F(WindowTest, ControlsAreFoundByNameAndClass) {
     EXPECT_THROW(w->ControlAs<rb::Canvas>(QStringLiteral("first")), rb::IllegalCastException);
     EXPECT_THROW(w->Control(4), rb::OutOfBoundsException);
     auto* first = w->ControlAs<rb::Label>(QStringLiteral("first"));
-    EXPECT_EQ(QRect(first->Left(), first->Top(), first->Width(), first->Height()), QRect(10, 20, 100, 30));
+    EXPECT_EQ(QRect(first->Left(), first->Top(), first->Width(), first->Height()),
+              QRect(10, 20, 100, 30));
 }
 
 TEST_F(WindowTest, OneImplicitInstanceWhileOpenAndANewOneAfterClose) {
@@ -146,8 +148,8 @@ TEST_F(WindowTest, LockedEdgesFollowTheWindowWhenResized) {
         rb::RectControl* c = w->_ControlByName(QString::fromLatin1(name));
         return QRect(c->Left(), c->Top(), c->Width(), c->Height());
     };
-    EXPECT_EQ(geometry("first"), QRect(10, 20, 100, 30));   // no locks
-    EXPECT_EQ(geometry("second"), QRect(10, 20, 200, 30));  // left and right: wider
+    EXPECT_EQ(geometry("first"), QRect(10, 20, 100, 30));    // no locks
+    EXPECT_EQ(geometry("second"), QRect(10, 20, 200, 30));   // left and right: wider
     EXPECT_EQ(geometry("button"), QRect(110, 70, 100, 30));  // right and bottom only: moved
 }
 
@@ -165,7 +167,8 @@ TEST_F(WindowTest, CanvasGetsTheMouseUpOnlyAfterATrueMouseDown) {
     EXPECT_EQ(ups, 0);
     take = true;
     QTest::mousePress(canvas->Widget(), Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::mouseRelease(canvas->Widget(), Qt::LeftButton, {}, QPoint(500, 500));  // released outside
+    QTest::mouseRelease(canvas->Widget(), Qt::LeftButton, {},
+                        QPoint(500, 500));  // released outside
     EXPECT_EQ(ups, 1);
 }
 
