@@ -125,7 +125,7 @@ void BugReporter::_CreateControls0() {
     timer1_->SetMode(rb::Timer::ModeMultiple);
     timer1_->OnAction = [this](rb::Timer& t) { Timer1_Action(t); };
 
-    sock_ = std::make_unique<rb::HTTPSocket>(&rb::CurrentNameResolver());
+    sock_ = std::make_unique<rb::HTTPSocket>(*this);
     sock_->OnConnected = [this](rb::HTTPSocket& s) { sock_Connected(s); };
     sock_->OnError = [this](rb::HTTPSocket& s, int code) { sock_Error(s, code); };
     sock_->OnPageReceived = [this](rb::HTTPSocket& s, const QString& url, int status,

@@ -13,6 +13,7 @@
 namespace rb {
 
 class HttpExchange;
+class Window;
 
 // An HTTP/1.0 client for form posts. It sends exactly the request of BuildPostRequest (no
 // proxy, no redirects, no keep-alive) and raises its events on the main thread through the
@@ -28,6 +29,9 @@ class HTTPSocket : public QObject {
     // `resolver` (not owned) looks the host up; nullptr takes CurrentNameResolver() of the
     // moment Post is called.
     explicit HTTPSocket(NameResolver* resolver = nullptr);
+    // A socket of `owner`: a post in progress is abandoned when the window closes, a Post
+    // after that does nothing, and the socket is deleted with the window.
+    explicit HTTPSocket(rb::Window& owner, NameResolver* resolver = nullptr);
     ~HTTPSocket() override;
 
     // The raw body and its content type for the next Post; clears the form data.
@@ -66,6 +70,7 @@ class HTTPSocket : public QObject {
     friend class HttpExchange;
 
     NameResolver* resolver_;
+    QPointer<rb::Window> owner_;
     QByteArray content_;
     QByteArray contentType_;
     int idleTimeoutMs_ = 60000;

@@ -271,8 +271,9 @@ void Window::Close() {
     if (closed_) return;
     closed_ = true;
     // Before Close runs: no tick may reach a window that is closing.
-    for (Timer* timer : findChildren<Timer*>(Qt::FindDirectChildrenOnly))
-        timer->SetMode(Timer::ModeOff);
+    // Timer has no Q_OBJECT, so findChildren<Timer*> would take every child for a timer.
+    for (QObject* child : children())
+        if (auto* timer = dynamic_cast<Timer*>(child)) timer->SetMode(Timer::ModeOff);
     Dispatch([this] { Event_Close(); });
     detail::UnregisterImplicit(this);
     std::erase(AllWindows(), this);

@@ -198,6 +198,14 @@ TEST_F(SendingTest, SwitchingPageOrTypingInDescriptionOrStepsStopsIt) {
     EXPECT_EQ(server.Connections(), 0);
 }
 
+TEST_F(SendingTest, AFeatureRequestIsNeverSentByItself) {
+    // Its steps become "n/a" while it is prepared, which is a change of the steps.
+    BugReporter* w = NewWindow();
+    A::SetClassificationFeatureRequest(*w);
+    A::DisableSteps(*w);
+    EXPECT_EQ(w->AutoSendTimer()->Mode(), rb::Timer::ModeOff);
+}
+
 // ---- the wire ----
 
 TEST_F(SendingTest, TheServerReceivesTheExactRequest) {
@@ -344,6 +352,19 @@ INSTANTIATE_TEST_SUITE_P(Servers, HostileServerTest, ::testing::Values(
     Hostile{"HugeBody", [] { return ReportServer::ReplyOpen(kHead200 + "Content-Length: 16777217\r\n\r\nOK"); }}),
     ByName());
 // clang-format on
+
+TEST_F(SendingTest, CancelDuringAnUploadAbandonsIt) {
+    server.SetAnswer(ReportServer::Silence());
+    QPointer<BugReporter> w = Prepared();
+    Send(*w);
+    QTRY_COMPARE(server.Requests().size(), 1);
+    Get<rb::PushButton>(*w, "CancelButton")->Push();
+    EXPECT_FALSE(IsOpen(w));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    QTest::qWait(50);
+    EXPECT_TRUE(errors.isEmpty());
+}
 
 // ---- saving ----
 

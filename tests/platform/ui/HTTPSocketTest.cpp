@@ -12,6 +12,7 @@
 #include "mock/FakeServices.h"
 #include "platform/base/Runtime.h"
 #include "platform/ui/HTTPSocket.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -371,6 +372,23 @@ TEST_F(HTTPSocketTest, WithoutItsOwnResolverTheInstalledOneAnswers) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.Ended(); }, 5000));
     EXPECT_EQ(seen.events.last(), QStringLiteral("PageReceived"));
     EXPECT_EQ(fakes.resolver.asked, QStringList{QStringLiteral("reports.test")});
+}
+
+TEST_F(HTTPSocketTest, ClosingTheOwnerWindowEndsThePost) {
+    auto* window = new rb::Window;
+    QPointer<rb::HTTPSocket> owned = new rb::HTTPSocket(*window, &resolver);
+    Recorder seen;
+    seen.Attach(*owned);
+    owned->SetFormData({{QStringLiteral("text"), QStringLiteral("x")}});
+    server.SetAnswer([](QTcpSocket*) {});  // never answers
+    owned->Post(Url());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.events.isEmpty(); }, 5000));
+    window->Close();
+    owned->Post(Url());  // a closed window's socket posts no more
+    QTest::qWait(100);
+    EXPECT_EQ(seen.events, QStringList{QStringLiteral("Connected")});
+    EXPECT_EQ(server.Requests().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owned.isNull(); }, 5000));  // deleted with the window
 }
 
 TEST_F(HTTPSocketTest, DeletingTheSocketMidPostIsQuiet) {

@@ -10,16 +10,16 @@
 namespace {
 
 TEST(RuntimeTest, ObjectCountFollowsFrameworkObjects) {
-    rb::Window window;  // a timer needs its window
     const int before = rb::Runtime::ObjectCount();
     {
+        rb::Window window;
         auto label = rb::Make<rb::Label>();
         rb::Timer timer(window);
         rb::Picture picture(4, 4);
         rb::HTTPSocket socket;
-        EXPECT_EQ(rb::Runtime::ObjectCount(), before + 4);
-        picture.Mask(true);  // a mask is a picture of its own
         EXPECT_EQ(rb::Runtime::ObjectCount(), before + 5);
+        picture.Mask(true);  // a mask is a picture of its own
+        EXPECT_EQ(rb::Runtime::ObjectCount(), before + 6);
     }
     EXPECT_EQ(rb::Runtime::ObjectCount(), before);
 }
