@@ -33,7 +33,7 @@ const rb::WindowProperties kWindow{.title = QStringLiteral("BugReporter"),
                                    .maximizeButton = true,
                                    .menuBarVisible = true};
 
-const rb::TextStyle kSmallCentred{.font = "SmallSystem", .align = rb::TextAlign::Center};
+const rb::TextStyle kSmallCentred{.font = "SmallSystem", .align = rb::Label::AlignCenter};
 
 // The tab panel's pages.
 enum Page { kDescription = 0, kYourDetails = 1, kApplicationDetails = 2 };

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-webengine-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
-    libplist-dev ocl-icd-opencl-dev opencl-headers libmagic-dev
+    libplist-dev ocl-icd-opencl-dev opencl-headers libmagic-dev file dbus
     libgtest-dev libgmock-dev clang-format
     libhunspell-dev hunspell-en-us
     xvfb xauth xdotool imagemagick fonts-dejavu-core

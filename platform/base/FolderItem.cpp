@@ -1,15 +1,21 @@
 #include "platform/base/FolderItem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
+#include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include "platform/base/Picture.h"
 #include "platform/base/RuntimeException.h"
@@ -128,7 +134,113 @@ FileDates ReadFileDates(const QString& path) {
     return dates;
 }
 
-FolderItem::FolderItem(QString path) : path_(QDir::cleanPath(path)) {}
+namespace {
+
+// The "._name" companion files of an AppleDouble copy.
+const QLatin1String kAppleDoublePrefix("._");
+
+struct StatResult {
+    bool exists = false;
+    struct stat st {};
+};
+
+StatResult StatPath(const QString& path, bool followLinks) {
+    StatResult r;
+    const QByteArray native = QFile::encodeName(path);
+    r.exists =
+        (followLinks ? ::stat(native.constData(), &r.st) : ::lstat(native.constData(), &r.st)) == 0;
+    return r;
+}
+
+bool SameStamp(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+QString JoinPath(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+quint32 BigEndian32(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
+}
+
+// The file type from Finder-information bytes; nullopt when there are fewer than four.
+std::optional<QString> TypeFromFinderInfo(const QByteArray& info) {
+    if (info.size() < 4) return std::nullopt;
+    if (BigEndian32(info.constData()) == 0) return QString();
+    return QString::fromLatin1(info.constData(), 4);
+}
+
+std::optional<QByteArray> ReadXattr(const QString& path, const char* name, bool followLinks) {
+    const QByteArray native = QFile::encodeName(path);
+    char buffer[64];
+    const ssize_t n = followLinks ? ::getxattr(native.constData(), name, buffer, sizeof buffer)
+                                  : ::lgetxattr(native.constData(), name, buffer, sizeof buffer);
+    if (n < 0) return std::nullopt;
+    return QByteArray(buffer, static_cast<qsizetype>(n));
+}
+
+// The Finder-information entry (entry id 9) of an AppleDouble file.
+std::optional<QByteArray> ReadAppleDoubleFinderInfo(const QString& path) {
+    constexpr quint32 kAppleDoubleMagic = 0x00051607;
+    constexpr quint32 kFinderInfoId = 9;
+    constexpr int kHeaderSize = 26;
+    constexpr int kEntrySize = 12;
+    // Only a regular file is opened: a FIFO or device named "._x" must not hold up a walk.
+    const int fd = OpenRegular(path);
+    if (fd < 0) return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const QByteArray header = file.read(kHeaderSize);
+    if (header.size() < kHeaderSize || BigEndian32(header.constData()) != kAppleDoubleMagic)
+        return std::nullopt;
+    const auto* u = reinterpret_cast<const unsigned char*>(header.constData());
+    const int entries = (u[24] << 8) | u[25];
+    const QByteArray table = file.read(qint64(entries) * kEntrySize);
+    for (int i = 0; i + 1 <= entries && (i + 1) * kEntrySize <= table.size(); ++i) {
+        const char* e = table.constData() + i * kEntrySize;
+        if (BigEndian32(e) != kFinderInfoId) continue;
+        const quint32 offset = BigEndian32(e + 4);
+        const quint32 length = BigEndian32(e + 8);
+        if (!file.seek(offset)) return std::nullopt;
+        return file.read(qMin<qint64>(length, 32));
+    }
+    return std::nullopt;
+}
+
+QString DisplayNameOf(const QString& name, bool isDirectory) {
+    QString shown = name;
+    shown.replace(QLatin1Char(':'), QLatin1Char('/'));
+    if (isDirectory && shown.size() > 4 &&
+        shown.endsWith(QLatin1String(".app"), Qt::CaseInsensitive))
+        shown.chop(4);
+    return shown;
+}
+
+// The part of `path` below `root`, with a leading "/"; nullopt when `path` is not under it.
+std::optional<QString> BelowRoot(const QString& path, const QString& root) {
+    if (root == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/')) ? std::optional(path) : std::nullopt;
+    if (path == root) return QStringLiteral("/");
+    if (path.startsWith(root + QLatin1Char('/'))) return path.mid(root.size());
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct FolderItem::Listing {
+    struct stat stamp {};
+    QStringList names;
+};
+
+FolderItem::FolderItem(QString path, bool followLinks)
+    : path_(QDir::cleanPath(path)), followLinks_(followLinks) {}
 
 QString FolderItem::Name() const {
     return QFileInfo(path_).fileName();
@@ -159,43 +271,132 @@ bool FolderItem::Delete() const {
 }
 
 bool FolderItem::Exists() const {
-    return QFileInfo::exists(path_);
+    if (followLinks_) return QFileInfo::exists(path_);
+    return StatPath(path_, false).exists;
 }
 
 bool FolderItem::Directory() const {
-    return QFileInfo(path_).isDir();
+    if (followLinks_) return QFileInfo(path_).isDir();
+    const StatResult r = StatPath(path_, false);
+    return r.exists && S_ISDIR(r.st.st_mode);
 }
 
-bool FolderItem::Visible() const { return !Name().startsWith(QLatin1Char('.')); }
-
-namespace {
-QStringList Entries(const QString& path) {
-    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                QDir::Name);
-}
-}  // namespace
-
-int FolderItem::Count() const { return Directory() ? static_cast<int>(Entries(path_).size()) : 0; }
-
-FolderItemPtr FolderItem::TrueItem(int index) const {
-    if (!Directory()) return nullptr;
-    const QStringList entries = Entries(path_);
-    if (index < 1 || index > entries.size()) return nullptr;
-    return Make(path_ + QLatin1Char('/') + entries[index - 1]);
+bool FolderItem::Visible() const {
+    return !Name().startsWith(QLatin1Char('.'));
 }
 
 FolderItemPtr FolderItem::Child(const QString& name) const {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
         name.contains(QLatin1Char('/')) || !Directory())
         return nullptr;
-    return Make(path_ + QLatin1Char('/') + name);
+    return std::make_shared<FolderItem>(JoinPath(path_, name), followLinks_);
 }
 
 FolderItemPtr FolderItem::Parent() const {
     if (path_ == QLatin1String("/") || path_.isEmpty()) return nullptr;
     const QString parent = QFileInfo(path_).absolutePath();
     if (parent == path_) return nullptr;
-    return Make(parent);
+    // The folder a walk came through is a folder, even where it was reached by a link.
+    return FolderItem::Make(parent);
+}
+
+const FolderItem::Listing* FolderItem::Entries(bool fresh) const {
+    const StatResult r = StatPath(path_, followLinks_);
+    if (!r.exists || !S_ISDIR(r.st.st_mode)) {
+        listing_.reset();
+        return nullptr;
+    }
+    if (!fresh && listing_ && SameStamp(listing_->stamp, r.st)) return listing_.get();
+
+    auto listing = std::make_shared<Listing>();
+    listing->stamp = r.st;
+    DIR* dir = ::opendir(QFile::encodeName(path_).constData());
+    if (dir == nullptr) {
+        listing_.reset();
+        return nullptr;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* n = entry->d_name;
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+        listing->names.push_back(QFile::decodeName(n));
+    }
+    ::closedir(dir);
+
+    const QSet<QString> present(listing->names.cbegin(), listing->names.cend());
+    listing->names.removeIf([&present](const QString& name) {
+        return name.startsWith(kAppleDoublePrefix) && name.size() > 2 &&
+               present.contains(name.mid(2));
+    });
+    std::sort(listing->names.begin(), listing->names.end(), [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    listing_ = std::move(listing);
+    return listing_.get();
+}
+
+int FolderItem::Count() const {
+    const Listing* l = Entries(true);
+    return l ? static_cast<int>(l->names.size()) : 0;
+}
+
+FolderItemPtr FolderItem::TrueItem(int index) const {
+    const Listing* l = Entries(false);
+    if (l == nullptr || index < 1 || index > l->names.size()) return nullptr;
+    return std::make_shared<FolderItem>(JoinPath(path_, l->names[index - 1]), false);
+}
+
+QString FolderItem::MacType() const {
+    const StatResult r = StatPath(path_, followLinks_);
+    if (!r.exists || S_ISDIR(r.st.st_mode)) return {};
+    for (const char* name :
+         {"com.apple.FinderInfo", "osx.com.apple.FinderInfo", "user.com.apple.FinderInfo"}) {
+        if (auto info = ReadXattr(path_, name, followLinks_))
+            return TypeFromFinderInfo(*info).value_or(QString());
+    }
+    const QString companion = JoinPath(QFileInfo(path_).path(), kAppleDoublePrefix + Name());
+    if (auto info = ReadAppleDoubleFinderInfo(companion))
+        return TypeFromFinderInfo(*info).value_or(QString());
+    return {};
+}
+
+QString FolderItem::URLPath() const {
+    QString path = path_;
+    if (Directory() && !path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+QString FolderItem::UnixpathMBS() const {
+    const QString absolute = QFileInfo(path_).absoluteFilePath();
+    return BelowRoot(absolute, MacRoot()).value_or(absolute);
+}
+
+QString FolderItem::ShellPath() const {
+    QString quoted = path_;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString FolderItem::DisplayName() const {
+    return DisplayNameOf(Name(), Directory());
+}
+
+QString FolderItem::DisplayPathMBS(const QString& delimiter) const {
+    const QString absolute = QFileInfo(path_).absoluteFilePath();
+    const QString root = MacRoot();
+    const std::optional<QString> below = BelowRoot(absolute, root);
+    QString base = below ? root : QStringLiteral("/");
+    const QString rest = below ? *below : absolute;
+    QString shown =
+        base == QLatin1String("/") ? QString() : DisplayNameOf(QFileInfo(base).fileName(), true);
+    QString walked = base;
+    for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        walked = JoinPath(walked, part);
+        const bool isDirectory = part.endsWith(QLatin1String(".app"), Qt::CaseInsensitive) &&
+                                 (walked == path_ ? Directory() : QFileInfo(walked).isDir());
+        shown += delimiter + DisplayNameOf(part, isDirectory);
+    }
+    return shown;
 }
 
 std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {
@@ -226,6 +427,32 @@ std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {
 QString ExecutablePath() {
     const QString& installed = CurrentServices().executablePath;
     return installed.isEmpty() ? QCoreApplication::applicationFilePath() : installed;
+}
+
+FolderItemPtr MacPathItem(const QString& macPath) {
+    QStringList parts;
+    for (const QString& part : macPath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty()) parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+    const QString root = MacRoot();
+    if (parts.isEmpty()) return FolderItem::Make(root);
+    return FolderItem::Make(JoinPath(root, parts.join(QLatin1Char('/'))));
+}
+
+FolderItemPtr GetFolderItem(const QString& path, int pathMode) {
+    constexpr int kPathModeShell = 1;
+    if (pathMode != kPathModeShell || !path.startsWith(QLatin1Char('/'))) return nullptr;
+    return MacPathItem(path);
+}
+
+FolderItemPtr SpecialFolder::Applications() {
+    FolderItemPtr folder = MacPathItem(QStringLiteral("/Applications"));
+    return folder->Directory() ? folder : nullptr;
 }
 
 FolderItemPtr Volume(int index) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QMetaType>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -60,14 +61,18 @@ struct FileDates {
 FileDates ReadFileDates(const QString& path);
 
 // A file or folder by path; it need not exist. Navigation that cannot give an item
-// returns nullptr, which callers treat as nil.
+// returns nullptr, which callers treat as nil. An item is either resolved (a symbolic link
+// at its path is followed, as for items made from paths) or taken as itself (items handed
+// out by TrueItem and their Child items: a link is then a file of its own, never followed).
+// One thread at a time may use an item.
 class FolderItem {
   public:
-    explicit FolderItem(QString path);
+    explicit FolderItem(QString path, bool followLinks = true);
 
     static FolderItemPtr Make(const QString& path) { return std::make_shared<FolderItem>(path); }
 
     QString NativePath() const { return path_; }
+    bool FollowsLinks() const { return followLinks_; }
     // The absolute path (a relative item is taken from the working folder).
     QString AbsolutePath() const;
     QString Name() const;
@@ -79,21 +84,46 @@ class FolderItem {
     // Deletes the file (or empty folder); false when it could not.
     bool Delete() const;
     bool Exists() const;
+    // True for a folder, bundles included; false for a link taken as itself.
     bool Directory() const;
     // False for a hidden item (a name that begins with a dot).
     bool Visible() const;
 
-    // Number of items in this folder, hidden ones included; 0 for a file.
-    int Count() const;
-    // The index-th item of this folder (from 1, in name order), a link taken as itself rather
-    // than its target; nullptr outside 1 to Count().
-    FolderItemPtr TrueItem(int index) const;
-
     // The item `name` inside this folder (existing or not); nullptr when this item is not
     // an existing folder or `name` is not a plain file name.
     FolderItemPtr Child(const QString& name) const;
-    // The enclosing folder; nullptr at the file system's root.
+    // The enclosing folder, resolved; nullptr at the file system's root.
     FolderItemPtr Parent() const;
+
+    // Number of entries of a folder; 0 for anything else. "." and ".." never count, nor an
+    // AppleDouble file "._name" that stands beside its "name" (it is that item's Finder data).
+    int Count() const;
+    // The entry at 1-based `index`, in order of names compared ignoring case, taken as
+    // itself (links not followed); nullptr when `index` is out of range. Count lists the
+    // folder; TrueItem numbers the entries as the last listing found them and lists again
+    // only when there is none or the folder's time stamps have changed since, so a walk
+    // "1 to Count" lists a folder once.
+    FolderItemPtr TrueItem(int index) const;
+
+    // The four-character Mac file type from the item's Finder information: the extended
+    // attribute com.apple.FinderInfo (as the hfsplus driver shows it, also with "osx." or
+    // "user." before it), else the Finder-information entry of an AppleDouble file "._name"
+    // beside the item. Empty for folders and when there is none.
+    QString MacType() const;
+    // The item's file URL, percent-encoded, ending in "/" for a folder.
+    QString URLPath() const;
+    // The POSIX path as the Mac sees it: for an item under the Mac root, its path below the
+    // root (the root itself is "/"); else the native path.
+    QString UnixpathMBS() const;
+    // The native path quoted for a shell command line.
+    QString ShellPath() const;
+    // The name as the Finder shows it: an application bundle (a folder ending in ".app",
+    // any case) without that ending, and ":" shown as "/".
+    QString DisplayName() const;
+    // The display names from the volume down to this item joined with `delimiter`. The
+    // volume is the Mac root (its folder's name; the root "/" has none, so such a path begins
+    // with the delimiter), or the file system's root for items outside it.
+    QString DisplayPathMBS(const QString& delimiter) const;
 
     // nullptr when the item is no regular file or cannot be opened for reading.
     std::unique_ptr<TextInputStream> OpenAsTextFile() const;
@@ -104,9 +134,26 @@ class FolderItem {
     std::shared_ptr<Picture> OpenAsPicture() const;
 
   private:
+    struct Listing;
+    const Listing* Entries(bool fresh) const;
+
     QString path_;
+    bool followLinks_ = true;
+    mutable std::shared_ptr<Listing> listing_;
 };
 
+// The item at the Mac POSIX path `macPath` ("/Applications"), under the Mac root; ".." never
+// leads above the root. The item need not exist.
+FolderItemPtr MacPathItem(const QString& macPath);
+
+// The item for `path` in path mode 1 (a POSIX path on the Mac, resolved under the Mac root);
+// nullptr for a relative path or another mode.
+FolderItemPtr GetFolderItem(const QString& path, int pathMode);
+
+namespace SpecialFolder {
+// The Mac's Applications folder; nullptr when it is missing.
+FolderItemPtr Applications();
+}  // namespace SpecialFolder
 // The bytes of the regular file at `path` (links followed), when it holds at most `maxBytes`.
 // nullopt when it is missing, unreadable, larger, or no regular file (folder, FIFO, device,
 // socket). Never blocks on opening and never opens anything but a regular file.
@@ -120,3 +167,5 @@ FolderItemPtr Volume(int index);
 QString ExecutablePath();
 
 }  // namespace rb
+
+Q_DECLARE_METATYPE(rb::FolderItemPtr)

@@ -37,6 +37,7 @@ RB_DECLARE_EXCEPTION(IllegalCastException, RuntimeException);
 RB_DECLARE_EXCEPTION(OutOfBoundsException, RuntimeException);
 RB_DECLARE_EXCEPTION(UnsupportedOperationException, RuntimeException);
 RB_DECLARE_EXCEPTION(IOException, RuntimeException);
+RB_DECLARE_EXCEPTION(KeyNotFoundException, RuntimeException);
 // Ends the running handler quietly; the event dispatch swallows both.
 RB_DECLARE_EXCEPTION(EndException, RuntimeException);
 RB_DECLARE_EXCEPTION(ThreadEndException, RuntimeException);

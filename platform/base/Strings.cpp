@@ -61,6 +61,28 @@ qsizetype Len(const QString& text) {
     return text.size();
 }
 
+qsizetype InStr(const QString& source, const QString& find) {
+    return InStr(1, source, find);
+}
+
+qsizetype InStr(qsizetype start, const QString& source, const QString& find) {
+    if (find.isEmpty() || start > source.size()) return 0;
+    const qsizetype at = source.indexOf(find, qMax<qsizetype>(0, start - 1), Qt::CaseInsensitive);
+    return at < 0 ? 0 : at + 1;
+}
+
+QString Left(const QString& text, qsizetype count) {
+    return text.left(qMax<qsizetype>(0, count));
+}
+
+QString Right(const QString& text, qsizetype count) {
+    return text.right(qMax<qsizetype>(0, count));
+}
+
+QString Join(const QStringList& parts, const QString& delimiter) {
+    return parts.join(delimiter);
+}
+
 qint32 ToInt32(double value) {
     if (std::isnan(value)) return 0;
     if (value >= static_cast<double>(std::numeric_limits<qint32>::max()))
@@ -94,10 +116,6 @@ QString ReplaceLineEndings(const QString& text, const QString& ending) {
 QStringList Split(const QString& text, const QString& separator) {
     if (separator.isEmpty()) return {text};
     return text.split(separator, Qt::KeepEmptyParts, Qt::CaseInsensitive);
-}
-
-QString Join(const QStringList& pieces, const QString& separator) {
-    return pieces.join(separator);
 }
 
 QString ReplaceAll(const QString& text, const QString& find, const QString& replacement) {

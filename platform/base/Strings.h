@@ -29,6 +29,14 @@ QString Mid(const QString& text, qsizetype start, qsizetype length = -1);
 // Code point of the first character; 0 for an empty text.
 int Asc(const QString& text);
 qsizetype Len(const QString& text);
+// 1-based position of `find` in `source` at or after 1-based `start`, ignoring case; 0 when
+// absent or when `find` is empty.
+qsizetype InStr(const QString& source, const QString& find);
+qsizetype InStr(qsizetype start, const QString& source, const QString& find);
+// The first or last `count` characters (the whole text when it is shorter).
+QString Left(const QString& text, qsizetype count);
+QString Right(const QString& text, qsizetype count);
+QString Join(const QStringList& parts, const QString& delimiter);
 // Double to Int32 as the framework converts: the fraction dropped, saturated at the
 // type's limits, NaN as 0.
 qint32 ToInt32(double value);
@@ -40,7 +48,6 @@ QString ReplaceLineEndings(const QString& text, const QString& ending);
 // The pieces of `text` between occurrences of `separator` (ignoring case); an empty text is
 // one empty piece; an empty separator leaves the text whole.
 QStringList Split(const QString& text, const QString& separator);
-QString Join(const QStringList& pieces, const QString& separator);
 // `text` with every occurrence of `find` (ignoring case) replaced; unchanged for an empty find.
 QString ReplaceAll(const QString& text, const QString& find, const QString& replacement);
 

@@ -142,8 +142,9 @@ void Label::_SetProperties(const ControlSpec& props) {
         label_->setPalette(palette);
     }
     label_->setWordWrap(props.multiline);
-    label_->setAlignment(Qt::AlignLeft | (props.multiline ? Qt::AlignTop : Qt::AlignVCenter));
-    SetTextAlign(static_cast<int>(props.textAlign));
+    label_->setAlignment(props.multiline ? Qt::AlignLeft | Qt::AlignTop
+                                         : Qt::AlignLeft | Qt::AlignVCenter);
+    SetTextAlign(props.textAlign);
     SetText(props.text);
     RectControl::_SetProperties(props);
 }

@@ -22,9 +22,6 @@ class TabPanel;
 
 // The property record a layout applies to one control. Fields a class has no use for are
 // ignored by it.
-// Numbered as Label's Align constants.
-enum class TextAlign { Default = 0, Left = 1, Center = 2, Right = 3 };
-
 struct ControlSpec {
     int left = 0;
     int top = 0;
@@ -41,11 +38,11 @@ struct ControlSpec {
     bool enabled = true;
     bool multiline = false;
     bool readOnly = false;
+    int textAlign = 0;  // Label::Align*
     bool lockLeft = false;
     bool lockTop = false;
     bool lockRight = false;
     bool lockBottom = false;
-    TextAlign textAlign = TextAlign::Default;
     bool scrollbarVertical = true;
     bool scrollbarHorizontal = false;
     bool spellCheck = false;

@@ -125,7 +125,8 @@ class HttpExchange : public QObject {
     void Raise(std::function<void(HTTPSocket&)> event) {
         QTimer::singleShot(0, &owner_,
                            [self = QPointer<HttpExchange>(this), event = std::move(event)] {
-                               if (!self || self->abandoned_ || self->owner_.exchange_ != self) return;
+                               if (!self || self->abandoned_ || self->owner_.exchange_ != self)
+                                   return;
                                HTTPSocket& owner = self->owner_;
                                Dispatch([&] { event(owner); });
                            });

@@ -73,7 +73,7 @@ struct TextStyle {
     bool italic = false;
     bool underline = false;
     QColor color{};  // invalid: the platform's default
-    TextAlign align = TextAlign::Default;
+    int align = 0;   // Label::Align*
 };
 
 // A control's flags; a row names only those that differ from a visible, enabled, single-line
@@ -100,12 +100,13 @@ constexpr bool Has(Flags set, Flags flag) {
            static_cast<unsigned>(flag);
 }
 
-// A row's text: UTF-8 in the table, or a function for texts kept elsewhere.
+// A row's text: UTF-8 in the table, or a function for texts kept elsewhere. Both convert
+// implicitly, so a row writes "Text" or infotexts::CPU.
 class LayoutText {
   public:
     constexpr LayoutText() = default;
-    constexpr LayoutText(const char* utf8) : utf8_(utf8) {}   // NOLINT: tables write plain strings
-    constexpr LayoutText(QString (*make)()) : make_(make) {}  // NOLINT
+    constexpr LayoutText(const char* utf8) : utf8_(utf8) {}
+    constexpr LayoutText(QString (*make)()) : make_(make) {}
     QString Resolve() const {
         if (make_ != nullptr) return make_();
         return utf8_ != nullptr ? QString::fromUtf8(utf8_) : QString();

@@ -1,6 +1,8 @@
 #include "platform/ui/TextArea.h"
 
+#include <QHash>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "platform/ui/Dispatch.h"
@@ -81,19 +83,72 @@ void TextArea::_SetProperties(const ControlSpec& props) {
     RectControl::_SetProperties(props);
 }
 
+namespace {
+
+QTextCharFormat FormatOf(const StyleRun& run) {
+    QTextCharFormat format;
+    QFont font = MacFont(run.font.isEmpty() ? QStringLiteral("System") : run.font, run.size,
+                         run.bold, run.italic, run.underline);
+    // An RTF names real fonts; keep the family where the machine has it.
+    if (!run.font.isEmpty()) font.setFamilies({run.font, QStringLiteral("DejaVu Sans")});
+    format.setFont(font);
+    if (run.color.isValid()) format.setForeground(run.color);
+    return format;
+}
+
+}  // namespace
+
 void TextArea::ShowRuns(const std::vector<StyleRun>& runs) {
-    edit_->clear();
-    QTextCursor cursor(edit_->document());
+    // Built apart and then shown: inserting run by run into the shown document lays it out
+    // again each time, which takes minutes for a large text.
+    auto* document = new QTextDocument(edit_);
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(edit_->font());
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    // Text of one style goes in with one insertion: each insertion is a fragment of its own,
+    // and a paragraph of many fragments lays out slowly even when they look alike.
+    QString pending;
+    QTextCharFormat current;
+    const auto insert = [&](const QString& text, const QTextCharFormat& format) {
+        if (format != current) {
+            if (!pending.isEmpty()) cursor.insertText(pending, current);
+            pending.clear();
+            current = format;
+        }
+        pending += text;
+    };
+    int runsInParagraph = 0;
+    // A text has few styles and many runs: each style's format is made once.
+    QHash<QString, QTextCharFormat> formats;
     for (const StyleRun& run : runs) {
-        QTextCharFormat format;
-        QFont font = MacFont(run.font.isEmpty() ? QStringLiteral("System") : run.font, run.size,
-                             run.bold, run.italic, run.underline);
-        // An RTF names real fonts; keep the family where the machine has it.
-        if (!run.font.isEmpty()) font.setFamilies({run.font, QStringLiteral("DejaVu Sans")});
-        format.setFont(font);
-        if (run.color.isValid()) format.setForeground(run.color);
-        cursor.insertText(run.text, format);
+        const QString key = run.font + QLatin1Char('\0') + QString::number(run.size) +
+                            QLatin1Char(run.bold ? 'b' : '-') +
+                            QLatin1Char(run.italic ? 'i' : '-') +
+                            QLatin1Char(run.underline ? 'u' : '-') +
+                            QString::number(run.color.isValid() ? run.color.rgba() : 0u) +
+                            QLatin1Char(run.color.isValid() ? 'c' : '-');
+        auto found = formats.constFind(key);
+        if (found == formats.cend()) found = formats.insert(key, FormatOf(run));
+        const QTextCharFormat& own = *found;
+        const QTextCharFormat& style = runsInParagraph < kMaxStyleRunsPerParagraph ? own : current;
+        const qsizetype firstBreak = run.text.indexOf(QLatin1Char('\n'));
+        if (firstBreak < 0) {
+            insert(run.text, style);
+            ++runsInParagraph;
+            continue;
+        }
+        // The paragraph ends inside the run; the next ones start with the run's own style.
+        insert(run.text.left(firstBreak + 1), style);
+        insert(run.text.mid(firstBreak + 1), own);
+        runsInParagraph = 1;
     }
+    if (!pending.isEmpty()) cursor.insertText(pending, current);
+    cursor.endEditBlock();
+    const QPointer<QTextDocument> previous = edit_->document();
+    edit_->setDocument(document);
+    // The editor deletes only the document it made itself; ours go here.
+    if (previous && previous->parent() == edit_) delete previous;
     edit_->moveCursor(QTextCursor::Start);
 }
 

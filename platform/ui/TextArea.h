@@ -15,12 +15,17 @@ namespace rb {
 class TextArea;
 class SpellHighlighter;
 
+// Style changes shown within one paragraph. Laying out a paragraph takes time that grows with
+// the square of its style changes; past this many, the rest of the paragraph keeps the last
+// style shown. The text itself is always shown whole.
+inline constexpr int kMaxStyleRunsPerParagraph = 500;
+
 // The styled content of a TextArea.
 class StyledText {
   public:
     explicit StyledText(TextArea* area) : area_(area) {}
     // Replaces the content with the runs parsed from `rtf`; a text that does not begin
-    // with "{\rtf" leaves the area empty.
+    // with "{\rtf" leaves the area empty. Runs() keeps every run as parsed.
     void SetRTFData(const QByteArray& rtf);
     const std::vector<StyleRun>& Runs() const { return runs_; }
 

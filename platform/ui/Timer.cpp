@@ -5,7 +5,8 @@
 
 namespace rb {
 
-Timer::Timer(rb::Window& owner) : QObject(&owner), owner_(owner) {
+Timer::Timer(rb::Window& owner) : QObject(&owner), owner_(owner), timer_(this) {
+    // A 10 ms scan tick must not be coarsened by the system's timer slack.
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (mode_ == ModeSingle) mode_ = ModeOff;
@@ -14,6 +15,9 @@ Timer::Timer(rb::Window& owner) : QObject(&owner), owner_(owner) {
 }
 
 void Timer::SetMode(int mode) {
+    // Switching on a timer that runs keeps its period going: callers that switch it on
+    // whenever work arrives must not keep pushing its next tick away.
+    if (mode == mode_ && mode != ModeOff && timer_.isActive() && !owner_.Closed()) return;
     mode_ = owner_.Closed() ? ModeOff : mode;
     Apply();
 }

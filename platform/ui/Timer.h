@@ -12,7 +12,8 @@ class Window;
 
 // A timer on the main thread, owned by a window: it stops when the window closes (no Action
 // after Close) and is deleted with the window, unless deleted before. Mode 0 is off, 1 fires
-// once, 2 fires every Period ms.
+// once, 2 fires every Period ms. Setting the mode a running timer already has changes
+// nothing; Reset starts the period anew.
 class Timer : public QObject {
   public:
     enum { ModeOff = 0, ModeSingle = 1, ModeMultiple = 2 };

@@ -2,8 +2,10 @@
 
 #include "mock/FakeClock.h"
 #include "mock/FakeDesktop.h"
+#include "mock/FakeFileManager.h"
 #include "mock/FakeLog.h"
 #include "mock/FakeNameResolver.h"
+#include "mock/FakeProcessRunner.h"
 #include "mock/FakeSaveDialog.h"
 #include "mock/FakeSystemInfo.h"
 #include "platform/base/Services.h"
@@ -31,6 +33,8 @@ class FakeServices {
     FakeNameResolver resolver;
     FakeSaveDialog saveDialog;
     FakeClock clock;
+    FakeProcessRunner processRunner;
+    FakeFileManager fileManager;
     rb::Services services = WithFakes();
 
   private:
@@ -43,6 +47,8 @@ class FakeServices {
         s.saveDialog = &saveDialog;
         s.clock = &clock;
         s.processHandlers = false;
+        s.processRunner = &processRunner;
+        s.fileManager = &fileManager;
         return s;
     }
     rb::ScopedServices scope_{services};

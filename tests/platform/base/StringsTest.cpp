@@ -155,4 +155,40 @@ TEST(StringsTest, IntrospectionNamesTheBareClass) {
     EXPECT_FALSE(rb::Introspection::GetType(static_cast<const Plain*>(nullptr)).has_value());
 }
 
+TEST(StringsTest, InStrIgnoresCaseAndCountsFromOne) {
+    struct Case {
+        qsizetype start;
+        const char* source;
+        const char* find;
+        qsizetype position;
+    } cases[] = {
+        {1, "Mach-O PowerPC", "powerpc", 8},
+        {1, "Mach-O ppc64", "PPC", 8},
+        {1, "x86_64", "i386", 0},
+        {1, "abc", "", 0},
+        {2, "ppc ppc", "ppc", 5},
+        {8, "ppc ppc", "ppc", 0},
+        {-3, "ppc", "ppc", 1},
+        {1, "Grüße", "GRÜSSE", 0},  // case, not spelling
+        {1, "ÄPFEL", "äpfel", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rb::InStr(c.start, QString::fromUtf8(c.source), QString::fromUtf8(c.find)),
+                  c.position)
+            << c.source << " / " << c.find << " from " << c.start;
+    EXPECT_EQ(rb::InStr(QStringLiteral("a(for architecture ppc64)"),
+                        QStringLiteral("(for architecture ppc)")),
+              0);
+}
+
+TEST(StringsTest, LeftRightJoin) {
+    EXPECT_EQ(rb::Right(QStringLiteral("Mail.APP"), 4), QStringLiteral(".APP"));
+    EXPECT_EQ(rb::Right(QStringLiteral("ab"), 4), QStringLiteral("ab"));
+    EXPECT_EQ(rb::Left(QStringLiteral("com.apple.driver"), 10), QStringLiteral("com.apple."));
+    EXPECT_EQ(rb::Left(QStringLiteral("abc"), -1), QString());
+    EXPECT_EQ(rb::Join({QStringLiteral("PPC 32bit"), QStringLiteral("Intel 32bit")},
+                       QStringLiteral(", ")),
+              QStringLiteral("PPC 32bit, Intel 32bit"));
+}
+
 }  // namespace

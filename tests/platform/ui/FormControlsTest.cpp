@@ -179,7 +179,7 @@ TEST(LabelTest, SmallSystemCentredLabel) {
     rb::Label label;
     rb::ControlSpec spec = At(0, 0, 460, 20);
     spec.font = QStringLiteral("SmallSystem");
-    spec.textAlign = rb::TextAlign::Center;
+    spec.textAlign = rb::Label::AlignCenter;
     label._SetProperties(spec);
     auto* widget = static_cast<QLabel*>(label.Widget());
     EXPECT_EQ(widget->font().pixelSize(), 11);

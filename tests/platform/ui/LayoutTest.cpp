@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTest>
 
 #include "platform/ui/Application.h"
@@ -48,7 +49,8 @@ using enum rb::Flags;
 namespace on = rb::on;
 
 const rb::WindowProperties kWindow{.title = QStringLiteral("Table"), .width = 200, .height = 100};
-const rb::TextStyle kRed{.size = 17, .italic = true, .color = QColor(255, 0, 0)};
+const rb::TextStyle kRed{
+    .size = 17, .italic = true, .color = QColor(255, 0, 0), .align = rb::Label::AlignCenter};
 
 // clang-format off
 const rb::ControlRow kControls[] = {
@@ -103,6 +105,8 @@ TEST_F(LayoutTest, RowsBecomeControlsInOrderWithTheirProperties) {
     EXPECT_TRUE(font.italic());
     EXPECT_FALSE(font.bold());
     EXPECT_EQ(title->Widget()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(title->TextAlign(), rb::Label::AlignCenter);
+    EXPECT_EQ(qobject_cast<QLabel*>(title->Widget())->alignment(), Qt::AlignHCenter | Qt::AlignTop);
     EXPECT_TRUE(title->LockRight);
     EXPECT_FALSE(title->LockLeft || title->LockTop || title->LockBottom);
 

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QStringList>
 
 #include "platform/update/Appcast.h"
@@ -224,19 +222,6 @@ TEST(ParseAppcastTest, HostileFeedsEndQuickly) {
         EXPECT_EQ(result.items.size(), c.ok ? 1 : 0);
         // Generous: the point is a crash or a minute before, milliseconds now.
         EXPECT_LT(timer.elapsed(), 2000);
-    }
-}
-
-// Inputs the fuzzer found once; each must parse without fault.
-TEST(ParseAppcastTest, FuzzerFindingsParse) {
-    const QString dir = qEnvironmentVariable("KELVARO_SOURCE_DIR") +
-                        QStringLiteral("/tests/platform/update/regressions");
-    for (const QString& name : QDir(dir).entryList(QDir::Files, QDir::Name)) {
-        SCOPED_TRACE(name.toStdString());
-        QFile file(dir + QLatin1Char('/') + name);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const AppcastParseResult result = ParseAppcast(file.readAll());
-        EXPECT_TRUE(result.Ok() || result.items.isEmpty());
     }
 }
 

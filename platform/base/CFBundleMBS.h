@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "platform/base/FolderItem.h"
+
+namespace rb {
+
+class CFStringMBS;
+class CFURLMBS;
+class CFBundleMBS;
+using CFStringMBSPtr = std::shared_ptr<CFStringMBS>;
+using CFURLMBSPtr = std::shared_ptr<CFURLMBS>;
+using CFBundleMBSPtr = std::shared_ptr<CFBundleMBS>;
+
+class CFStringMBS {
+  public:
+    explicit CFStringMBS(QString text) : text_(std::move(text)) {}
+    QString str() const { return text_; }
+
+  private:
+    QString text_;
+};
+
+// A file URL.
+class CFURLMBS {
+  public:
+    // `followLinks` false: a link at the path stands for itself (a file), as for items that
+    // TrueItem hands out.
+    explicit CFURLMBS(QString nativePath, bool followLinks = true)
+        : path_(std::move(nativePath)), followLinks_(followLinks) {}
+    QString NativePath() const { return path_; }
+    bool FollowsLinks() const { return followLinks_; }
+    // The item at the URL; nullptr when nothing is there.
+    FolderItemPtr file() const;
+
+  private:
+    QString path_;
+    bool followLinks_;
+};
+
+// A bundle folder, read through its Contents/Info.plist (XML or binary). The property list
+// is read again on every question, so answers follow the disk.
+class CFBundleMBS {
+  public:
+    explicit CFBundleMBS(QString folder) : folder_(std::move(folder)) {}
+
+    // CFBundleIdentifier; nullptr when the property list or a text value is missing.
+    CFStringMBSPtr Identifier() const;
+    // Contents/MacOS/ followed by CFBundleExecutable; nullptr when the property list or the
+    // name is missing or the name is no plain file name. The file need not exist.
+    CFURLMBSPtr ExecutableFile() const;
+
+  private:
+    QString InfoString(const QString& key) const;
+    QString folder_;
+};
+
+// The file URL of `item`; nullptr for nil.
+CFURLMBSPtr NewCFURLMBSFile(const FolderItemPtr& item);
+// A bundle for an existing folder; nullptr for nil, a file or a missing item.
+CFBundleMBSPtr CreateBundleMBS(const CFURLMBSPtr& url);
+CFBundleMBSPtr CreateBundleMBS(const FolderItemPtr& item);
+
+}  // namespace rb

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/base/FolderItem.h"
+#include "platform/base/RuntimeException.h"
+
+class QFileSystemWatcher;
+
+namespace rb {
+
+RB_DECLARE_EXCEPTION(SpotlightException, RuntimeException);
+
+// One result of a query.
+class SpotlightItem {
+  public:
+    explicit SpotlightItem(QString path) : path_(std::move(path)) {}
+    QString NativePath() const { return path_; }
+    // The item on disk; nullptr when it is gone.
+    FolderItemPtr File() const;
+
+  private:
+    QString path_;
+};
+using SpotlightItemPtr = std::shared_ptr<SpotlightItem>;
+
+// A metadata query over the Mac volume (the Mac root and what lies under it on the same file
+// system). There is no metadata index here: Run starts a thread that walks the volume,
+// never following a symbolic link, never entering another mounted file system and skipping
+// what it cannot read, and collects the items the query selects, inside bundles too. The
+// query language is understood as far as
+//   kMDItemContentType = "com.apple.application-bundle"   (a folder ending in ".app")
+//   kMDItemContentType = "com.apple.application-file"     (a file of Mac type APPL)
+//   kMDItemContentType = "com.apple.application"          (both)
+// terms joined by "or" ("=" or "=="; "or", "OR" or "||"). Results come on the main thread
+// through Changed, in batches while the walk goes on; afterwards the Applications folder and
+// every folder where a result lies are watched, and results that appear or vanish there
+// come as further Changed events. Nothing of the query touches a widget from its thread.
+class SpotlightQuery : public QObject {
+  public:
+    SpotlightQuery();
+    ~SpotlightQuery() override;
+
+    QString Query() const { return query_; }
+    void SetQuery(const QString& query) { query_ = query; }
+    bool Synchronous() const { return synchronous_; }
+    // Only the asynchronous form exists: Run raises UnsupportedOperationException when set.
+    void SetSynchronous(bool synchronous) { synchronous_ = synchronous; }
+
+    // Starts the query anew (stopping a running one). SpotlightException when the query
+    // text is outside the language above.
+    void Run();
+    // Ends the walk and the watching; returns when the thread has ended. No Changed event
+    // comes after it. Does nothing when the query does not run.
+    void Stop();
+    bool Running() const { return worker_ != nullptr; }
+    // The folders watched for later changes; empty until the walk has ended (tests).
+    QStringList WatchedFolders() const;
+
+    // Raised on the main thread with the items added, changed and removed since the last one.
+    virtual void Event_Changed(const std::vector<SpotlightItemPtr>& added,
+                               const std::vector<SpotlightItemPtr>& changed,
+                               const std::vector<SpotlightItemPtr>& removed) {
+        if (OnChanged) OnChanged(*this, added, changed, removed);
+    }
+    std::function<void(SpotlightQuery&, const std::vector<SpotlightItemPtr>&,
+                       const std::vector<SpotlightItemPtr>&, const std::vector<SpotlightItemPtr>&)>
+        OnChanged;
+
+    // What a query text selects; nullopt-like `valid` false for text outside the language.
+    struct Selection {
+        bool valid = false;
+        bool bundles = false;
+        bool files = false;
+    };
+    static Selection Parse(const QString& query);
+
+  private:
+    class Worker;
+    void Deliver(quint64 generation, const QStringList& added, const QStringList& removed);
+    void GatheringDone(quint64 generation, const QStringList& watch);
+
+    QString query_;
+    bool synchronous_ = false;
+    quint64 generation_ = 0;
+    std::unique_ptr<Worker> worker_;
+    QPointer<QFileSystemWatcher> watcher_;
+    std::map<QString, SpotlightItemPtr> items_;  // by path, so a removed item is the one added
+};
+
+}  // namespace rb

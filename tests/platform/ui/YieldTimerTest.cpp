@@ -1,0 +1,100 @@
+// The yield point of long loops and the scan timer.
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "platform/ui/Timer.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/Yield.h"
+
+namespace {
+
+class CountingWidget : public QWidget {
+  public:
+    int paints = 0;
+    int closes = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+    void closeEvent(QCloseEvent* event) override {
+        ++closes;
+        event->accept();
+    }
+};
+
+// Passes the yield point as a walk does, for `ms` or until `done` holds.
+void Walk(int ms, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms && !done()) rb::YieldToFramework();
+}
+
+TEST(YieldTest, RepaintsButRunsNothingElse) {
+    CountingWidget window;
+    window.resize(100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    const int before = window.paints;
+    window.update();
+    Walk(2000, [&] { return window.paints > before; });
+    EXPECT_GT(window.paints, before);
+
+    // Asked to close, a timer due, an object to delete: none of it happens under the walk.
+    QCoreApplication::postEvent(&window, new QCloseEvent);
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    QPointer<QObject> doomed = new QObject;
+    doomed->deleteLater();
+    window.update();
+    Walk(100, [] { return false; });
+    EXPECT_EQ(window.closes, 0);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(fired);
+    EXPECT_FALSE(doomed.isNull());
+
+    // Back in the event loop, they do.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired && window.closes == 1; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(doomed.isNull());
+}
+
+TEST(TimerTest, TicksPreciselyAndKeepsItsPeriodWhenSwitchedOnAgain) {
+    rb::Window window;
+    rb::Timer timer(window);
+    auto* qt = timer.findChild<QTimer*>();
+    ASSERT_NE(qt, nullptr);
+    EXPECT_EQ(qt->timerType(), Qt::PreciseTimer);
+
+    int ticks = 0;
+    timer.OnAction = [&ticks](rb::Timer&) { ++ticks; };
+    timer.SetPeriod(10);
+    timer.SetMode(rb::Timer::ModeMultiple);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }));
+
+    // Switched on again and again, faster than its period, it still ticks.
+    timer.SetPeriod(60000);
+    timer.SetMode(rb::Timer::ModeMultiple);
+    QElapsedTimer clock;
+    clock.start();
+    while (qt->remainingTime() > 59990 && clock.elapsed() < 5000) {
+    }
+    const int left = qt->remainingTime();
+    timer.SetMode(rb::Timer::ModeMultiple);
+    EXPECT_LE(qt->remainingTime(), left);
+    timer.Reset();
+    EXPECT_GT(qt->remainingTime(), left);
+
+    timer.SetMode(rb::Timer::ModeOff);
+    EXPECT_FALSE(qt->isActive());
+}
+
+}  // namespace
