@@ -125,16 +125,26 @@ class CrashTest : public ::testing::Test {
         ASSERT_FALSE(xvfb_->Display().isEmpty()) << "Xvfb did not start";
     }
 
+    // The first visible window whose name matches `pattern`, waited for; empty when none came.
+    // Polled, and a failed search tried again: a search can fail while windows come and go.
+    QString WaitForWindow(const QString& pattern, int ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        do {
+            const QString found =
+                xvfb_
+                    ->XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--name"), pattern})
+                    .section(QLatin1Char('\n'), 0, 0);
+            if (!found.isEmpty()) return found;
+            QThread::msleep(50);
+        } while (t.elapsed() < ms);
+        return {};
+    }
     // Waits for the visible report window; its reporter's process id, or 0.
     qint64 WaitForReportWindow(QString* window) {
-        bool ok = false;
-        *window = xvfb_
-                      ->XDoTool({QStringLiteral("search"), QStringLiteral("--sync"),
-                                 QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                 QStringLiteral("^BugReporter$")},
-                                &ok)
-                      .section(QLatin1Char('\n'), 0, 0);
-        if (!ok || window->isEmpty()) return 0;
+        *window = WaitForWindow(QStringLiteral("^BugReporter$"));
+        if (window->isEmpty()) return 0;
         return xvfb_->XDoTool({QStringLiteral("getwindowpid"), *window}).toLongLong();
     }
     bool PressKey(const QString& window, const QString& keys) {
@@ -243,14 +253,8 @@ TEST_F(CrashTest, UnhandledExceptionThenQuitEndsWithOne) {
     EXPECT_EQ(lines.value(name + 1), QStringLiteral("index 3 of 2"));
 
     ASSERT_TRUE(PressKey(window, QStringLiteral("Escape")));
-    bool ok = false;
-    const QString alert = xvfb_
-                              ->XDoTool({QStringLiteral("search"), QStringLiteral("--sync"),
-                                         QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                         QStringLiteral("^kelvaro_crash_program$")},
-                                        &ok)
-                              .section(QLatin1Char('\n'), 0, 0);
-    ASSERT_TRUE(ok) << "no alert after the report";
+    const QString alert = WaitForWindow(QStringLiteral("^kelvaro_crash_program$"));
+    ASSERT_FALSE(alert.isEmpty()) << "no alert after the report";
     ASSERT_TRUE(PressKey(alert, QStringLiteral("Return")));
     ASSERT_TRUE(run.Process().waitForFinished(10000));
     EXPECT_EQ(run.Process().exitCode(), 1);
@@ -265,14 +269,8 @@ TEST_F(CrashTest, UnhandledExceptionThenContinueRunsOnArmed) {
     QString window;
     ASSERT_GT(WaitForReportWindow(&window), 0) << run.Lines().join(u'\n').toStdString();
     ASSERT_TRUE(PressKey(window, QStringLiteral("Escape")));
-    bool ok = false;
-    const QString alert = xvfb_
-                              ->XDoTool({QStringLiteral("search"), QStringLiteral("--sync"),
-                                         QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                         QStringLiteral("^kelvaro_crash_program$")},
-                                        &ok)
-                              .section(QLatin1Char('\n'), 0, 0);
-    ASSERT_TRUE(ok) << "no alert after the report";
+    const QString alert = WaitForWindow(QStringLiteral("^kelvaro_crash_program$"));
+    ASSERT_FALSE(alert.isEmpty()) << "no alert after the report";
     ASSERT_TRUE(PressKey(alert, QStringLiteral("Tab space")));
     ASSERT_TRUE(run.WaitForLine(QStringLiteral("continued")))
         << run.Lines().join(u'\n').toStdString();
@@ -332,12 +330,7 @@ TEST_F(CrashTest, KelvaroReportsTerminationRequest) {
     ASSERT_TRUE(run.Process().waitForStarted(10000));
     ASSERT_TRUE(run.WaitForLine(QStringLiteral("App.Open 3")))
         << run.Lines().join(u'\n').toStdString();
-    bool ok = false;
-    xvfb_->XDoTool(
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-         QStringLiteral("--name"), QStringLiteral("^Kelvaro$")},
-        &ok);
-    ASSERT_TRUE(ok) << "no main window";
+    ASSERT_FALSE(WaitForWindow(QStringLiteral("^Kelvaro$")).isEmpty()) << "no main window";
     run.Process().terminate();
 
     QString window;
