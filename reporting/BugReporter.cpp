@@ -18,6 +18,13 @@ QStringList Lines(const QString& text) {
     return rb::Split(rb::ReplaceLineEndings(text, rb::EndOfLine()), rb::EndOfLine());
 }
 
+// The application's long version; empty where no application object runs (a process that
+// only shows a report).
+QString LongVersion() {
+    const rb::Application* app = rb::GetAppObject();
+    return app != nullptr ? app->LongVersion() : QString();
+}
+
 // How long the connectivity probe waits for all its answers together.
 constexpr int kProbeBoundMs = 5000;
 
@@ -62,11 +69,11 @@ void BugReporter::iComputer_Open(rb::TextField& field) {
 }
 
 void BugReporter::iProduct_Open(rb::TextField& field) {
-    field.SetText(rb::Deref(rb::GetAppObject()).LongVersion());
+    field.SetText(LongVersion());
 }
 
 void BugReporter::iComment_Open(rb::TextField& field) {
-    field.SetText(rb::Deref(rb::GetAppObject()).LongVersion());
+    field.SetText(LongVersion());
 }
 
 void BugReporter::SetClassificationBugReport() {

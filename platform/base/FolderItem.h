@@ -72,9 +72,9 @@ class FolderItem {
     static FolderItemPtr Make(const QString& path) { return std::make_shared<FolderItem>(path); }
 
     QString NativePath() const { return path_; }
-    bool FollowsLinks() const { return followLinks_; }
     // The absolute path (a relative item is taken from the working folder).
     QString AbsolutePath() const;
+    bool FollowsLinks() const { return followLinks_; }
     QString Name() const;
     // Size in bytes; 0 for a missing file.
     quint64 Length() const;
