@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "app/InfoWindow.h"
 #include "platform/base/FolderItem.h"
 #include "platform/base/Strings.h"
 #include "platform/base/System.h"
@@ -13,6 +12,9 @@
 #include "platform/os/SystemInformationMBS.h"
 #include "platform/os/VolumeMBS.h"
 #include "platform/ui/Application.h"
+#include "scans/Programme.h"
+#include "scans/SystemExtensionsWindow.h"
+#include "shell/InfoWindow.h"
 #include "shell/Module1.h"
 #include "shell/Pictures.h"
 
@@ -41,9 +43,13 @@ bool MainWindow::_FileClose_Action() {
 
 // ---- buttons and "?" canvases ----
 
-void MainWindow::PushButton1_Action(rb::PushButton&) {}
+void MainWindow::PushButton1_Action(rb::PushButton&) {
+    Programme::Instance()->Show();
+}
 void MainWindow::PushButton2_Action(rb::PushButton&) {}
-void MainWindow::PushButton3_Action(rb::PushButton&) {}
+void MainWindow::PushButton3_Action(rb::PushButton&) {
+    SystemExtensionsWindow::Instance()->Show();
+}
 
 // A press only claims the click; the page opens when the button is released.
 bool MainWindow::hCPU_MouseDown(rb::Canvas&, int, int) {

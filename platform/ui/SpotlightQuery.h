@@ -65,6 +65,8 @@ class SpotlightQuery : public QObject {
     QStringList WatchedFolders() const;
 
     // Raised on the main thread with the items added, changed and removed since the last one.
+    // There is no metadata to change here, so the changed list is always empty; a removed
+    // item is the object that was added for it.
     virtual void Event_Changed(const std::vector<SpotlightItemPtr>& added,
                                const std::vector<SpotlightItemPtr>& changed,
                                const std::vector<SpotlightItemPtr>& removed) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "InfoTestSupport.h"
-#include "app/InfoWindow.h"
+#include "shell/InfoWindow.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "InfoTestSupport.h"
-#include "app/InfoWindow.h"
 #include "app/MainWindow.h"
 #include "mock/FakeDesktop.h"
 #include "mock/FakeSystemInfo.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/InfoWindow.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 // The explanation window's layout data: its own properties and its 24 controls, one row
 // each, in creation order. The last six pages lie beyond the right edge; their labels'
 // Open handlers move them in.
-#include "app/InfoTexts.h"
-#include "app/InfoWindow.h"
 #include "platform/ui/Layout.h"
+#include "shell/InfoTexts.h"
+#include "shell/InfoWindow.h"
 #include "shell/Pictures.h"
 
 namespace {

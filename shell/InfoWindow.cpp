@@ -1,4 +1,4 @@
-#include "app/InfoWindow.h"
+#include "shell/InfoWindow.h"
 
 InfoWindow* InfoWindow::Instance() {
     return rb::ImplicitInstance<InfoWindow>();

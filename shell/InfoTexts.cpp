@@ -1,4 +1,4 @@
-#include "InfoTexts.h"
+#include "shell/InfoTexts.h"
 
 using namespace Qt::Literals::StringLiterals;
 

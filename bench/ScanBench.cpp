@@ -1,0 +1,128 @@
+// Scan speed: builds N bundles on a scratch Mac volume, runs each scan window offscreen from
+// its Open event to the tick that ends it, and prints the wall time against N x 10 ms and the
+// time of one tick's handler (median, p99).
+//
+//   scan_bench [N...]        (default: 300 1000)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/os/FileTool.h"
+#include "platform/ui/Window.h"
+#include "scans/Programme.h"
+#include "scans/SystemExtensionsWindow.h"
+#include "support/MacFixtures.h"
+
+namespace {
+
+using fixtures::Arch;
+using fixtures::MachOType;
+
+std::vector<double>& TickTimes() {
+    static std::vector<double> times;
+    return times;
+}
+
+// Each window's tick handler, timed.
+template <class Base>
+class Timed : public Base {
+  public:
+    void Timer1_Action(rb::Timer& timer) override {
+        QElapsedTimer t;
+        t.start();
+        Base::Timer1_Action(timer);
+        TickTimes().push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+};
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i =
+        std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Runs the window W until its bar is hidden; returns the wall time in ms.
+template <class W>
+double RunScan(int* queued) {
+    TickTimes().clear();
+    QElapsedTimer wall;
+    wall.start();
+    auto* window = rb::ImplicitInstance<Timed<W>>();
+    *queued = window->bar()->Maximum();
+    while (window->bar()->Visible())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double ms = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+    *queued = std::max(*queued, window->bar()->Maximum());
+    window->Close();
+    QCoreApplication::processEvents();
+    return ms;
+}
+
+void Report(const char* scan, int n, int queued, double ms) {
+    // Each queued item takes one tick; the application scan queues what the walk and the
+    // query both find, so it has more items than bundles.
+    std::printf(
+        "%-12s N=%5d  wall %8.1f ms  / (N x 10 ms) %.3f  / (queued %d x 10 ms) %.3f  (goal <= "
+        "1.03)\n"
+        "%-12s        ticks %zu  handler median %.2f ms  p99 %.2f ms  max %.2f ms  (goal p99 <= "
+        "3)\n",
+        scan, n, ms, ms / (n * 10.0), queued, ms / (queued * 10.0), "", TickTimes().size(),
+        Percentile(TickTimes(), 0.5), Percentile(TickTimes(), 0.99), Percentile(TickTimes(), 1.0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {300, 1000};
+
+    for (int n : sizes) {
+        QTemporaryDir root;
+        qputenv("KELVARO_ROOT", QFile::encodeName(root.path()));
+        // A mix of what the scans meet: a third PowerPC only, a third universal, a third Intel.
+        const QByteArray codes[] = {
+            fixtures::ThinMachO(Arch::Ppc, MachOType::Executable),
+            fixtures::UniversalMachO({Arch::Ppc, Arch::I386}, MachOType::Executable),
+            fixtures::ThinMachO(Arch::X86_64, MachOType::Executable)};
+        const QByteArray kexts[] = {
+            fixtures::ThinMachO(Arch::Ppc, MachOType::KextBundle),
+            fixtures::UniversalMachO({Arch::Ppc, Arch::I386}, MachOType::KextBundle),
+            fixtures::ThinMachO(Arch::X86_64, MachOType::KextBundle)};
+        for (int i = 0; i < n; ++i) {
+            const QString name = QStringLiteral("Item %1").arg(i, 5, 10, QLatin1Char('0'));
+            fixtures::MakeBundle(
+                root.filePath(QStringLiteral("Applications/") + name + QStringLiteral(".app")),
+                QStringLiteral("example.app%1").arg(i), codes[i % 3]);
+            fixtures::MakeBundle(root.filePath(QStringLiteral("Library/Extensions/") + name +
+                                               QStringLiteral(".kext")),
+                                 QStringLiteral("example.kext%1").arg(i), kexts[i % 3]);
+        }
+        // The tool alone, for scale: what a tick cannot be faster than.
+        TickTimes().clear();
+        const rb::FolderItem executable(
+            root.filePath(QStringLiteral("Applications/Item 00000.app/Contents/MacOS/Item 00000")));
+        for (int i = 0; i < 200; ++i) {
+            QElapsedTimer t;
+            t.start();
+            rb::FileToolOutput(executable);
+            TickTimes().push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        }
+        std::printf("file tool alone (200 runs): median %.2f ms  p99 %.2f ms\n",
+                    Percentile(TickTimes(), 0.5), Percentile(TickTimes(), 0.99));
+
+        int queued = 0;
+        double ms = RunScan<SystemExtensionsWindow>(&queued);
+        Report("extensions", n, queued, ms);
+        ms = RunScan<Programme>(&queued);
+        Report("applications", n, queued, ms);
+    }
+    return 0;
+}

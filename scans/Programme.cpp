@@ -1,0 +1,209 @@
+#include "scans/Programme.h"
+
+#include "platform/base/CFBundleMBS.h"
+#include "platform/base/Strings.h"
+#include "platform/base/System.h"
+#include "platform/os/FileTool.h"
+#include "platform/os/NSWorkspaceMBS.h"
+#include "platform/ui/FileIcons.h"
+#include "platform/ui/Yield.h"
+#include "scans/FileDescription.h"
+#include "shell/InfoWindow.h"
+
+namespace {
+
+// Every kind of application the metadata store knows: bundles, single files and both.
+const QString kQuery = QStringLiteral(
+    "kMDItemContentType=\"com.apple.application-bundle\" or "
+    "kMDItemContentType=\"com.apple.application\" or "
+    "kMDItemContentType=\"com.apple.application-file\"");
+
+bool SameText(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+Programme* Programme::Instance() {
+    return rb::ImplicitInstance<Programme>();
+}
+
+// ---- the queue and the bar ----
+
+void Programme::Enqueue(QueueItem item) {
+    itemsToCheck.push_back(std::move(item));
+    ++barMaximum;
+}
+
+void Programme::UpdateBar() {
+    auto* progress = dynamic_cast<rb::ProgressBar*>(_ControlByName(QStringLiteral("bar")));
+    if (progress == nullptr) return;
+    if (progress->Value() != barValue) progress->SetValue(barValue);
+    if (progress->Maximum() != barMaximum) progress->SetMaximum(barMaximum);
+}
+
+void Programme::log(const QString&) {}
+
+// ---- window events ----
+
+void Programme::Event_Open() {
+    try {
+        dic = std::make_shared<rb::Dictionary>();
+        if (rb::FolderItemPtr applications = rb::SpecialFolder::Applications()) {
+            CheckFolder(applications, 0);
+            Timer1()->SetMode(rb::Timer::ModeMultiple);
+        }
+        UpdateBar();
+        rb::SpotlightQuery* query = SpotlightQuery1();
+        query->SetSynchronous(false);
+        query->SetQuery(kQuery);
+        query->Run();
+    } catch (const rb::RuntimeException&) {
+        // A scan that cannot start leaves the window as far as it got.
+    }
+}
+
+void Programme::Event_Close() {
+    Closed = true;
+    Timer1()->SetMode(rb::Timer::ModeOff);
+    itemsToCheck.clear();
+    if (dic) dic->Clear();
+    SpotlightQuery1()->Stop();
+    List()->DeleteAllRows();
+}
+
+void Programme::AddMenuHandlers() {
+    _AddMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+}
+
+bool Programme::_FileClose_Action() {
+    Close();
+    return true;
+}
+
+// ---- control events ----
+
+void Programme::SpotlightQuery1_Changed(rb::SpotlightQuery&,
+                                        const std::vector<rb::SpotlightItemPtr>& added,
+                                        const std::vector<rb::SpotlightItemPtr>&,
+                                        const std::vector<rb::SpotlightItemPtr>&) {
+    if (Closed) return;
+    // Also without new items: a queue that ran empty is looked at again.
+    if (rb::Timer* timer = Timer1()) timer->SetMode(rb::Timer::ModeMultiple);
+    for (const rb::SpotlightItemPtr& item : added) {
+        Enqueue(item);
+        rb::YieldToFramework();
+    }
+    UpdateBar();
+}
+
+void Programme::Timer1_Action(rb::Timer& timer) {
+    if (Closed) return;
+    if (itemsToCheck.empty()) {
+        timer.SetMode(rb::Timer::ModeOff);
+        barValue = barMaximum;
+        if (auto* progress = dynamic_cast<rb::ProgressBar*>(_ControlByName(QStringLiteral("bar"))))
+            progress->SetVisible(false);
+        if (List()->ListCount() == 0) InfoLabel()->SetVisible(true);
+    } else {
+        QueueItem element = std::move(itemsToCheck.back());
+        itemsToCheck.pop_back();
+        ++barValue;
+        if (const auto* found = std::get_if<rb::SpotlightItemPtr>(&element))
+            Check(*found ? (*found)->File() : nullptr);
+        else
+            Check(std::get<rb::FolderItemPtr>(element));
+    }
+    UpdateBar();
+}
+
+void Programme::List_Change(rb::Listbox&) {
+    RevealButton()->SetEnabled(List()->ListIndex() >= 0);
+}
+
+void Programme::RevealButton_Action(rb::PushButton&) {
+    try {
+        rb::Listbox* list = List();
+        const QVariant tag = list->CellTag(list->ListIndex(), 0);
+        if (auto item = tag.value<rb::FolderItemPtr>()) rb::NSWorkspaceMBS::selectFile(item);
+    } catch (const rb::NSExceptionMBS&) {
+    } catch (const rb::RuntimeException&) {
+    }
+}
+
+bool Programme::hRAM_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+
+void Programme::hRAM_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowRosetta();
+}
+
+// ---- the walk and the judgement ----
+
+void Programme::CheckFolder(rb::FolderItemPtr folder, qint32 depth) {
+    const int count = rb::Deref(folder).Count();
+    for (int i = 1; i <= count; ++i) {
+        if (rb::FolderItemPtr entry = folder->TrueItem(i)) {
+            if (SameText(entry->MacType(), "APPL")) {
+                Enqueue(entry);
+            } else if (entry->Directory()) {
+                if (SameText(rb::Right(entry->Name(), 4), ".app"))
+                    Enqueue(entry);
+                else if (depth < 3)
+                    CheckFolder(entry, depth + 1);
+            }
+        }
+        rb::YieldToFramework();
+    }
+}
+
+void Programme::Check(rb::FolderItemPtr item) {
+    try {
+        if (!item) return;
+        const QString key = item->URLPath();
+        if (dic->HasKey(key)) return;
+        dic->SetValue(key, QVariant::fromValue(item));
+        log(QStringLiteral("test ") + item->UnixpathMBS());
+
+        rb::FolderItemPtr parent = item->Parent();
+        if (!parent) return;
+        if (SameText(item->MacType(), "APPL")) {
+            AddRow(item, parent);
+            return;
+        }
+
+        rb::CFURLMBSPtr url = rb::NewCFURLMBSFile(item);
+        if (!url) return;
+        rb::CFBundleMBSPtr bundle = rb::CreateBundleMBS(url);
+        if (!bundle) return;
+        rb::CFURLMBSPtr executableURL = bundle->ExecutableFile();
+        if (!executableURL) {
+            log(QStringLiteral("ExecutableURL failed"));
+            return;
+        }
+        rb::FolderItemPtr executable = executableURL->file();
+        if (!executable) {
+            log(QStringLiteral("ExecutableFile not found"));
+            return;
+        }
+
+        const QString description = rb::FileToolOutput(*executable);
+        log(description);
+        if (scans::HoldsPowerPCWithoutIntel32(description)) {
+            rb::System::DebugLog(QStringLiteral("PPC app found"));
+            AddRow(item, parent);
+        }
+    } catch (const rb::NilObjectException&) {
+        // The item stays taken up; whatever was written stays.
+    }
+}
+
+void Programme::AddRow(const rb::FolderItemPtr& item, const rb::FolderItemPtr& parent) {
+    rb::Listbox* list = List();
+    list->AddRow(QString());
+    list->SetRowPicture(list->LastIndex(), rb::IconMBS(*item, 16, 0));
+    list->SetCellTag(list->LastIndex(), 0, QVariant::fromValue(item));
+    list->SetCell(list->LastIndex(), 1, item->DisplayName());
+    list->SetCell(list->LastIndex(), 2, parent->UnixpathMBS());
+}

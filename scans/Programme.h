@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "platform/base/Dictionary.h"
+#include "platform/base/FolderItem.h"
+#include "platform/ui/Listbox.h"
+#include "platform/ui/SpotlightQuery.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/Window.h"
+#include "shell/Canvases.h"
+
+// The application scan: lists the installed applications that hold PowerPC code and no
+// 32-bit Intel code. Opening it walks the Applications folder and starts a metadata query
+// for applications anywhere on the volume; both feed one queue, of which a 10 ms timer
+// judges one item per tick. Closing it stops everything and forgets the scan.
+class Programme : public rb::Window {
+  public:
+    // A queued element: what the walk found, or what the query reported.
+    using QueueItem = std::variant<rb::FolderItemPtr, rb::SpotlightItemPtr>;
+
+    // Items already taken up by Check in this scan, by URL path. Made by the Open event.
+    std::shared_ptr<rb::Dictionary> dic;
+    // The queue, worked last in first out.
+    std::vector<QueueItem> itemsToCheck;
+    qint32 barValue = 0;    // items taken off the queue
+    qint32 barMaximum = 0;  // items put on it; barMaximum - barValue are waiting
+    // Set by the Close event; from then on the timer and the query do nothing.
+    bool Closed = false;
+
+    // The single instance; made, and so scanning, on first use.
+    static Programme* Instance();
+
+    void Layout() override;
+    void CreateControls() override;
+    virtual void _CreateControls0();
+
+    RB_CONTROL_ACCESSOR(SchriftKVCanvas, Canvas2)
+    RB_CONTROL_ACCESSOR(rb::Listbox, List)
+    RB_CONTROL_ACCESSOR(rb::Label, InfoLabel)
+    rb::SpotlightQuery* SpotlightQuery1() const { return query_.get(); }
+    RB_CONTROL_ACCESSOR(rb::Label, StaticText1)
+    RB_CONTROL_ACCESSOR(rb::PushButton, RevealButton)
+    rb::Timer* Timer1() const { return timer_; }
+    RB_CONTROL_ACCESSOR(rb::ProgressBar, bar)
+    RB_CONTROL_ACCESSOR(BrisantheCanvas, Canvas1)
+    RB_CONTROL_ACCESSOR(rb::Label, StaticText2)
+    RB_CONTROL_ACCESSOR(rb::Canvas, hRAM)
+
+    virtual void List_Change(rb::Listbox& list);
+    virtual void SpotlightQuery1_Changed(rb::SpotlightQuery& query,
+                                         const std::vector<rb::SpotlightItemPtr>& added,
+                                         const std::vector<rb::SpotlightItemPtr>& changed,
+                                         const std::vector<rb::SpotlightItemPtr>& removed);
+    virtual void RevealButton_Action(rb::PushButton& button);
+    virtual void Timer1_Action(rb::Timer& timer);
+    virtual bool hRAM_MouseDown(rb::Canvas& canvas, int x, int y);
+    virtual void hRAM_MouseUp(rb::Canvas& canvas, int x, int y);
+
+    void AddMenuHandlers() override;
+    void Event_Open() override;
+    void Event_Close() override;
+    virtual bool _FileClose_Action();
+
+    // Judges one item (nil allowed) and lists it when it is a PowerPC application.
+    virtual void Check(rb::FolderItemPtr item);
+    // Queues the application candidates of `folder`, walking ordinary subfolders while
+    // `depth` is below 3; bundles are never entered.
+    virtual void CheckFolder(rb::FolderItemPtr folder, qint32 depth);
+    // Shows the counters on the bar, writing only what changed.
+    virtual void UpdateBar();
+    // A diagnostic hook; writes nothing.
+    virtual void log(const QString& text);
+
+  private:
+    void Enqueue(QueueItem item);
+    void AddRow(const rb::FolderItemPtr& item, const rb::FolderItemPtr& parent);
+
+    std::unique_ptr<rb::SpotlightQuery> query_;
+    rb::Timer* timer_ = nullptr;  // the window's own
+};

@@ -1,0 +1,142 @@
+#include "scans/SystemExtensionsWindow.h"
+
+#include "platform/base/CFBundleMBS.h"
+#include "platform/base/Strings.h"
+#include "platform/os/FileTool.h"
+#include "platform/os/NSWorkspaceMBS.h"
+#include "platform/ui/FileIcons.h"
+#include "platform/ui/Yield.h"
+#include "scans/FileDescription.h"
+#include "shell/InfoWindow.h"
+
+namespace {
+
+bool SameText(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+SystemExtensionsWindow* SystemExtensionsWindow::Instance() {
+    return rb::ImplicitInstance<SystemExtensionsWindow>();
+}
+
+// ---- window events ----
+
+void SystemExtensionsWindow::Event_Open() {
+    try {
+        for (const char* path : {"/System/Library/Extensions", "/System/Library/Extensions off",
+                                 "/Library/Extensions"})
+            CheckFolder(rb::GetFolderItem(QString::fromUtf8(path), 1));
+        bar()->SetValue(0);
+        bar()->SetMaximum(static_cast<int>(itemsToCheck.size()));
+        Timer1()->SetMode(rb::Timer::ModeMultiple);
+    } catch (const rb::RuntimeException&) {
+        // A scan that cannot start leaves the window as far as it got.
+    }
+}
+
+void SystemExtensionsWindow::Event_Close() {
+    Timer1()->SetMode(rb::Timer::ModeOff);
+}
+
+void SystemExtensionsWindow::AddMenuHandlers() {
+    _AddMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+}
+
+bool SystemExtensionsWindow::_FileClose_Action() {
+    Close();
+    return true;
+}
+
+// ---- control events ----
+
+void SystemExtensionsWindow::Timer1_Action(rb::Timer&) {
+    CheckNext();
+}
+
+void SystemExtensionsWindow::List_Change(rb::Listbox&) {
+    RevealButton()->SetEnabled(List()->ListIndex() >= 0);
+}
+
+void SystemExtensionsWindow::RevealButton_Action(rb::PushButton&) {
+    try {
+        rb::Listbox* list = List();
+        if (auto item = list->RowTag(list->ListIndex()).value<rb::FolderItemPtr>())
+            rb::NSWorkspaceMBS::selectFile(item);
+    } catch (const rb::NSExceptionMBS&) {
+    } catch (const rb::RuntimeException&) {
+    }
+}
+
+bool SystemExtensionsWindow::hKEXT_MouseDown(rb::Canvas&, int, int) {
+    return true;
+}
+
+void SystemExtensionsWindow::hKEXT_MouseUp(rb::Canvas&, int, int) {
+    InfoWindow::Instance()->ShowKEXT();
+}
+
+// ---- the walk and the check ----
+
+void SystemExtensionsWindow::CheckFolder(rb::FolderItemPtr folder) {
+    if (!folder || !folder->Exists()) return;
+    const int count = folder->Count();
+    for (int i = 1; i <= count; ++i) {
+        rb::FolderItemPtr entry = folder->TrueItem(i);
+        if (entry && entry->Exists()) {
+            const QString name = entry->Name();
+            if (SameText(name, "System.kext")) {
+                // Apple's own kernel; never a candidate.
+            } else if (SameText(rb::Right(name, 5), ".kext")) {
+                rb::FolderItemPtr plugins = entry->Child(QStringLiteral("Plugins"));
+                if (plugins && plugins->Exists())
+                    CheckFolder(plugins);
+                else
+                    itemsToCheck.push_back(entry);
+            } else if (SameText(rb::Right(name, 7), ".bundle")) {
+                itemsToCheck.push_back(entry);
+            }
+        }
+        rb::YieldToFramework();
+    }
+}
+
+void SystemExtensionsWindow::CheckNext() {
+    if (itemsToCheck.empty()) {
+        bar()->SetVisible(false);
+        if (List()->ListCount() == 0) InfoLabel()->SetVisible(true);
+        Timer1()->SetMode(rb::Timer::ModeOff);
+        return;
+    }
+    bar()->SetValue(bar()->Value() + 1);
+    rb::FolderItemPtr item = itemsToCheck.back();
+    itemsToCheck.pop_back();
+    if (!item || !item->Exists()) return;
+
+    rb::CFBundleMBSPtr bundle = rb::CreateBundleMBS(item);
+    if (!bundle) return;
+    rb::CFStringMBSPtr identifierString = bundle->Identifier();
+    const QString identifier = identifierString ? identifierString->str() : QString();
+    if (SameText(rb::Left(identifier, 10), "com.apple.")) return;
+
+    rb::CFURLMBSPtr executableURL = bundle->ExecutableFile();
+    if (!executableURL) return;
+    rb::FolderItemPtr executable = executableURL->file();
+    if (!executable) return;
+
+    const scans::Architectures architectures =
+        scans::ArchitecturesOf(rb::FileToolOutput(*executable));
+    const QStringList platforms = scans::PlatformNames(architectures);
+    if (architectures.x86_64) return;
+
+    rb::Listbox* list = List();
+    list->AddRow(QString());
+    list->SetCell(list->LastIndex(), 1, item->Name());
+    list->SetRowPicture(list->LastIndex(), rb::IconMBS(*item, 16, 0));
+    list->SetRowTag(list->LastIndex(), QVariant::fromValue(item));
+    list->SetCell(list->LastIndex(), 2, rb::Join(platforms, QStringLiteral(", ")));
+    list->SetCell(list->LastIndex(), 3,
+                  rb::Deref(item->Parent()).DisplayPathMBS(QStringLiteral("/")));
+    list->SetCell(list->LastIndex(), 4, identifier);
+}

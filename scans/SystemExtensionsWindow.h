@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/base/FolderItem.h"
+#include "platform/ui/Listbox.h"
+#include "platform/ui/Timer.h"
+#include "platform/ui/Window.h"
+#include "shell/Canvases.h"
+
+// The extension scan: lists the kernel extensions and plug-in bundles of the system's
+// extension folders that are not Apple's own and hold no 64-bit Intel code. Opening it
+// queues them; a 10 ms timer checks one per tick, the last queued first.
+class SystemExtensionsWindow : public rb::Window {
+  public:
+    // The work queue: filled by the Open event, emptied from its end by the timer.
+    std::vector<rb::FolderItemPtr> itemsToCheck;
+
+    // The single instance; made, and so scanning, on first use.
+    static SystemExtensionsWindow* Instance();
+
+    void Layout() override;
+    void CreateControls() override;
+    virtual void _CreateControls0();
+
+    RB_CONTROL_ACCESSOR(SchriftKVCanvas, Canvas2)
+    RB_CONTROL_ACCESSOR(rb::Listbox, List)
+    RB_CONTROL_ACCESSOR(rb::Label, InfoLabel)
+    RB_CONTROL_ACCESSOR(rb::Label, StaticText1)
+    RB_CONTROL_ACCESSOR(rb::PushButton, RevealButton)
+    rb::Timer* Timer1() const { return timer_; }
+    RB_CONTROL_ACCESSOR(rb::ProgressBar, bar)
+    RB_CONTROL_ACCESSOR(BrisantheCanvas, Canvas1)
+    RB_CONTROL_ACCESSOR(rb::Label, StaticText2)
+    RB_CONTROL_ACCESSOR(rb::Canvas, hKEXT)
+
+    virtual void List_Change(rb::Listbox& list);
+    virtual void RevealButton_Action(rb::PushButton& button);
+    virtual void Timer1_Action(rb::Timer& timer);
+    virtual bool hKEXT_MouseDown(rb::Canvas& canvas, int x, int y);
+    virtual void hKEXT_MouseUp(rb::Canvas& canvas, int x, int y);
+
+    void AddMenuHandlers() override;
+    void Event_Open() override;
+    void Event_Close() override;
+    virtual bool _FileClose_Action();
+
+    // One tick: checks the last queued item, or ends the scan when none is left.
+    virtual void CheckNext();
+    // Queues the kernel extensions and bundles of `folder` (nil or missing: nothing); a
+    // kernel extension with a "Plugins" folder stands for that folder's entries.
+    virtual void CheckFolder(rb::FolderItemPtr folder);
+
+  private:
+    rb::Timer* timer_ = nullptr;  // the window's own
+};

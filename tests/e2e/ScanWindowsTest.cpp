@@ -1,0 +1,223 @@
+// Starts the real program on a private Xvfb display against a small Mac root, presses a scan
+// button of the main window, waits for the scan to judge its one candidate and closes the
+// scan window with Ctrl+W, then the program with Ctrl+W.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "support/MacFixtures.h"
+
+namespace {
+
+using fixtures::Arch;
+using fixtures::MachOType;
+
+// A private X server; -displayfd tells us the display number it took.
+class Xvfb {
+  public:
+    Xvfb() {
+        process_.setProgram(QStringLiteral("Xvfb"));
+        process_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
+                               QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp")});
+        process_.start();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && !process_.canReadLine()) process_.waitForReadyRead(200);
+        display_ = QString::fromLatin1(process_.readLine()).trimmed();
+    }
+    ~Xvfb() {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+    QString Display() const {
+        return display_.isEmpty() ? QString() : QStringLiteral(":") + display_;
+    }
+
+  private:
+    QProcess process_;
+    QString display_;
+};
+
+// The program's trace, read from its standard error.
+class Trace {
+  public:
+    explicit Trace(QProcess& p) : p_(p) {}
+    bool WaitFor(const QString& wanted, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (lines_.contains(wanted)) return true;
+            p_.waitForReadyRead(100);
+            buffer_ += p_.readAllStandardError();
+            qsizetype nl;
+            while ((nl = buffer_.indexOf('\n')) >= 0) {
+                QString line = QString::fromUtf8(buffer_.left(nl));
+                buffer_.remove(0, nl + 1);
+                const qsizetype colon = line.indexOf(QLatin1String("]: "));
+                if (line.startsWith(QLatin1String("Kelvaro[")) && colon > 0)
+                    line = line.mid(colon + 3);
+                lines_ << line;
+            }
+            if (p_.state() == QProcess::NotRunning && !lines_.contains(wanted)) return false;
+        }
+        return lines_.contains(wanted);
+    }
+    std::string Text() const { return lines_.join(u'\n').toStdString(); }
+
+  private:
+    QProcess& p_;
+    QByteArray buffer_;
+    QStringList lines_;
+};
+
+class ScanWindowEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "file"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is needed";
+        ASSERT_TRUE(root_.isValid() && bin_.isValid());
+        ASSERT_TRUE(fixtures::WriteFile(
+            root_.filePath(QStringLiteral("System/Library/CoreServices/SystemVersion.plist")),
+            fixtures::InfoPlist({{QStringLiteral("ProductVersion"), QStringLiteral("10.8.5")}})));
+        // The real tool behind a wrapper that notes each path it is asked about.
+        calls_ = bin_.filePath(QStringLiteral("calls"));
+        const QString wrapper = bin_.filePath(QStringLiteral("file"));
+        ASSERT_TRUE(fixtures::WriteFile(
+            wrapper, QStringLiteral("#!/bin/sh\nfor a; do last=\"$a\"; done\n"
+                                    "printf '%s\\n' \"$last\" >> '%1'\nexec '%2' \"$@\"\n")
+                         .arg(calls_, QStandardPaths::findExecutable(QStringLiteral("file")))
+                         .toUtf8()));
+        QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString Root(const QString& relative) const { return root_.filePath(relative); }
+
+    // xdotool against the private display; true when it exits with 0.
+    bool Xdo(const QStringList& args, int ms = 20000) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), xvfb_->Display());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xdotool"), args);
+        return p.waitForFinished(ms) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    bool WindowShown(const QString& pattern) {
+        return Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--name"), pattern});
+    }
+
+    // Waits until the tool has been run on a path ending in `suffix`.
+    bool WaitUntilCalled(const QString& suffix, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QFile f(calls_);
+            if (f.open(QIODevice::ReadOnly)) {
+                const QStringList paths = QString::fromUtf8(f.readAll()).split(u'\n');
+                for (const QString& path : paths)
+                    if (path.endsWith(suffix)) return true;
+            }
+            app_.waitForFinished(50);  // also notices an early end
+            if (app_.state() == QProcess::NotRunning) return false;
+        }
+        return false;
+    }
+
+    // Presses the scan button at (x, y) of the main window's content, waits for the scan
+    // window (its title matching `pattern`) and for the tool to judge the executable whose
+    // path ends in `executable`, then closes both windows with Ctrl+W.
+    void Run(int x, int y, const QString& pattern, const QString& executable) {
+        xvfb_ = std::make_unique<Xvfb>();
+        ASSERT_FALSE(xvfb_->Display().isEmpty()) << "Xvfb did not start";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), xvfb_->Display());
+        env.insert(QStringLiteral("KELVARO_ROOT"), root_.path());
+        env.insert(QStringLiteral("PATH"),
+                   bin_.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        app_.setProcessEnvironment(env);
+        app_.start(QStringLiteral(KELVARO_EXECUTABLE), {});
+        ASSERT_TRUE(app_.waitForStarted(10000));
+        Trace trace(app_);
+        ASSERT_TRUE(trace.WaitFor(QStringLiteral("MainWindow.Open 2"), 30000)) << trace.Text();
+
+        // The menu bar (19 pixels) lies above the content.
+        ASSERT_TRUE(Xdo({QStringLiteral("search"), QStringLiteral("--sync"),
+                         QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                         QStringLiteral("^Kelvaro$"), QStringLiteral("mousemove"),
+                         QStringLiteral("--window"), QStringLiteral("%1"), QString::number(x),
+                         QString::number(y + 19), QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(Xdo({QStringLiteral("search"), QStringLiteral("--sync"),
+                         QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern}))
+            << "the scan window did not open";
+        ASSERT_TRUE(WaitUntilCalled(executable, 30000)) << "the scan did not judge its candidate";
+
+        // The window is gone before the key's release reaches it, so xdotool's status says
+        // nothing; the window's absence does.
+        Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+             pattern, QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+             QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+w")});
+        QElapsedTimer t;
+        t.start();
+        while (WindowShown(pattern) && t.elapsed() < 20000) app_.waitForFinished(100);
+        EXPECT_FALSE(WindowShown(pattern)) << "Ctrl+W did not close the scan window";
+        EXPECT_EQ(app_.state(), QProcess::Running) << "closing the scan window ended the program";
+
+        // Without a window manager nothing activates the main window again: a click on an
+        // empty spot of it does, once Qt has seen it, so the keys are sent until it quits.
+        for (int attempt = 0; attempt < 10 && app_.state() != QProcess::NotRunning; ++attempt) {
+            Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--name"), QStringLiteral("^Kelvaro$"), QStringLiteral("mousemove"),
+                 QStringLiteral("--window"), QStringLiteral("%1"), QStringLiteral("630"),
+                 QStringLiteral("489"), QStringLiteral("click"), QStringLiteral("1"),
+                 QStringLiteral("windowfocus"), QStringLiteral("--sync"), QStringLiteral("key"),
+                 QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+w")});
+            app_.waitForFinished(2000);
+        }
+        ASSERT_EQ(app_.state(), QProcess::NotRunning) << "Kelvaro did not quit on Ctrl+W";
+        EXPECT_EQ(app_.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app_.exitCode(), 0);
+    }
+
+    void TearDown() override {
+        if (app_.state() != QProcess::NotRunning) {
+            app_.kill();  // never SIGTERM: that is the crash reporter's
+            app_.waitForFinished(5000);
+        }
+    }
+
+    QTemporaryDir root_;
+    QTemporaryDir bin_;
+    QString calls_;
+    std::unique_ptr<Xvfb> xvfb_;
+    QProcess app_;
+};
+
+TEST_F(ScanWindowEndToEnd, ApplicationScanOpensJudgesAndClosesWithCtrlW) {
+    const QString app = Root(QStringLiteral("Applications/Old Times.app"));
+    ASSERT_TRUE(fixtures::MakeBundle(app, QStringLiteral("example.old"),
+                                     fixtures::ThinMachO(Arch::Ppc, MachOType::Executable)));
+    // "PPC-Programme suchen": 42,437 187x20.
+    Run(135, 447, QStringLiteral("^Installierte Power-PC-Programme\\.$"),
+        QStringLiteral("/Old Times.app/Contents/MacOS/Old Times"));
+}
+
+TEST_F(ScanWindowEndToEnd, ExtensionScanOpensJudgesAndClosesWithCtrlW) {
+    const QString kext = Root(QStringLiteral("System/Library/Extensions/Old.kext"));
+    ASSERT_TRUE(fixtures::MakeBundle(kext, QStringLiteral("example.old.driver"),
+                                     fixtures::ThinMachO(Arch::Ppc, MachOType::KextBundle)));
+    // "Extensions suchen": 241,437 173x20.
+    Run(327, 447, QStringLiteral("^Systemerweiterungen$"),
+        QStringLiteral("/Old.kext/Contents/MacOS/Old"));
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The two scan windows as laid out: the texts the user reads, the list's columns, the
+// controls in creation order and what is hidden or disabled before the scan.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include "mock/FakeServices.h"
+#include "scans/Programme.h"
+#include "scans/ScanRoot.h"
+#include "scans/SystemExtensionsWindow.h"
+
+namespace {
+
+struct Expected {
+    QString title;
+    std::vector<const char*> controls;  // creation order; the query and the timer have no form
+    std::vector<const char*> headings;
+    QString widths;
+    QString message, line1, line2;
+};
+
+template <class W>
+void CheckLayout(W* w, const Expected& e) {
+    EXPECT_EQ(w->Title(), e.title);
+    EXPECT_EQ(w->Width(), 640);
+    EXPECT_EQ(w->Height(), 575);
+    EXPECT_EQ(w->Content()->minimumSize(), QSize(640, 400));
+    QStringList names;
+    for (int i = 0; i < w->ControlCount(); ++i) names << w->Control(i)->Name();
+    QStringList expectedNames;
+    for (const char* name : e.controls) expectedNames << QString::fromLatin1(name);
+    EXPECT_EQ(names, expectedNames);
+    rb::Listbox* list = w->List();
+    ASSERT_EQ(list->ColumnCount(), static_cast<int>(e.headings.size()));
+    for (int c = 0; c < list->ColumnCount(); ++c)
+        EXPECT_EQ(list->Heading(c), QString::fromLatin1(e.headings[static_cast<size_t>(c)]));
+    EXPECT_TRUE(list->HasHeading());
+    EXPECT_EQ(list->ColumnWidths(), e.widths);
+    EXPECT_EQ(list->SelectionType(), 1);
+    EXPECT_EQ(w->InfoLabel()->Text(), e.message);
+    EXPECT_FALSE(w->InfoLabel()->Visible());
+    EXPECT_EQ(w->StaticText1()->Text(), e.line1);
+    EXPECT_EQ(w->StaticText2()->Text(), e.line2);
+    EXPECT_EQ(w->StaticText1()->TextAlign(), rb::Label::AlignCenter);
+    EXPECT_EQ(w->RevealButton()->Caption(), QStringLiteral("Im Finder zeigen"));
+    EXPECT_FALSE(w->RevealButton()->Enabled());
+    EXPECT_EQ(w->Timer1()->Period(), 10);
+}
+
+class ScanLayout : public ::testing::Test {
+  protected:
+    void SetUp() override { layer.services.macRoot = root.Root(); }
+    void TearDown() override {
+        rb::CloseAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ScanRoot root;  // empty: the scans find nothing
+    ServicesLayer layer;
+};
+
+TEST_F(ScanLayout, ApplicationScanWindow) {
+    CheckLayout(
+        Programme::Instance(),
+        {QStringLiteral("Installierte Power-PC-Programme."),
+         {"Canvas2", "List", "InfoLabel", "StaticText1", "RevealButton", "bar", "Canvas1",
+          "StaticText2", "hRAM"},
+         {" ", "Name", "im Ordner"},
+         QStringLiteral("20,30%"),
+         QStringLiteral("Auf Ihrem Mac wurden keine alten PPC-Programme gefunden, all Ihre\r"
+                        "Software sollte unter Mavericks funktionieren"),
+         QStringLiteral("Diese Programme werden nicht unter OS X 10.9 laufen."),
+         QStringLiteral("Sie müssten eventuell Ersatz suchen.")});
+}
+
+TEST_F(ScanLayout, ExtensionScanWindow) {
+    CheckLayout(SystemExtensionsWindow::Instance(),
+                {QStringLiteral("Systemerweiterungen"),
+                 {"Canvas2", "List", "InfoLabel", "StaticText1", "RevealButton", "bar", "Canvas1",
+                  "StaticText2", "hKEXT"},
+                 {" ", "Name", "Plattformen", "Pfad", "ID"},
+                 QStringLiteral("20,30%,20%"),
+                 QStringLiteral("Auf Ihrem Mac wurden keine 32-Bit-Erweiterungen gefunden, "
+                                "Treiberprobleme\rsind unter Mavericks nicht zu erwarten."),
+                 QStringLiteral("Diese Systemerweiterungen werden nicht unter OS X 10.9 laufen."),
+                 QStringLiteral("Sie müssten eventuell Ersatz suchen.")});
+}
+
+}  // namespace

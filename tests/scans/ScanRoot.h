@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "support/MacFixtures.h"
+
+// A scratch Mac volume with builders for what the scans look for. Paths are relative to the
+// volume's root; tests install Root() as the services' Mac root.
+class ScanRoot {
+  public:
+    ScanRoot() = default;
+    ScanRoot(const ScanRoot&) = delete;
+    ScanRoot& operator=(const ScanRoot&) = delete;
+
+    QString Root() const { return dir_.path(); }
+    QString Path(const QString& relative) const { return QDir(dir_.path()).filePath(relative); }
+
+    // A bundle at `relative` whose executable holds `archs` (one: a thin file) of `type`.
+    bool Bundle(const QString& relative, const QString& identifier,
+                const std::vector<fixtures::Arch>& archs, fixtures::MachOType type) const {
+        const QByteArray code = archs.size() == 1 ? fixtures::ThinMachO(archs.front(), type)
+                                                  : fixtures::UniversalMachO(archs, type);
+        return fixtures::MakeBundle(Path(relative), identifier, code);
+    }
+    bool App(const QString& relative, const std::vector<fixtures::Arch>& archs) const {
+        return Bundle(relative, QStringLiteral("example.app"), archs,
+                      fixtures::MachOType::Executable);
+    }
+    bool MakeDir(const QString& relative) const { return QDir().mkpath(Path(relative)); }
+    bool Write(const QString& relative, const QByteArray& bytes) const {
+        return fixtures::WriteFile(Path(relative), bytes);
+    }
+
+  private:
+    QTemporaryDir dir_;
+};
