@@ -34,14 +34,6 @@ BugReporter::BugReporter() : uploadAddress_(settings::ReportUploadURL()) {}
 
 BugReporter::~BugReporter() = default;
 
-void BugReporter::init() {}
-
-bool BugReporter::UnhandledException(const rb::RuntimeException& error, const QString& context) {
-    rb::System::DebugLog(
-        QStringLiteral("Unhandled %1: %2 %3").arg(error.ClassName(), error.Message, context));
-    return false;
-}
-
 QString BugReporter::kComputer(const QString& language) {
     return rb::System::_GetLocalizedString(QStringLiteral("BugReporter.kComputer"),
                                            QStringLiteral("Your Computer:"), language);

@@ -35,10 +35,28 @@ class BugReporter : public rb::Window {
     virtual void _CreateControls0();
     void Event_Open() override;
 
-    // Installs the crash handlers, once per process.
+    // ---- entry points ----
+    // Takes the memory reserve and arms the crash handlers (signals and uncaught C++
+    // exceptions), making each handler object once per process.
     static void init();
-    // Reports an exception no handler caught; true when it was handled.
+    // Reports an exception that no handler caught, then asks whether to quit (ends the
+    // process with 1) or continue (returns true).
     static bool UnhandledException(const rb::RuntimeException& error, const QString& context);
+    // Shows a report for `reason` whose exception carries the stack of this point; returns
+    // when the window has closed.
+    static void ShowExceptionReporter(const QString& reason, const QString& context);
+    // As above with a stack captured elsewhere (the crashed process's, in reporter mode).
+    static void ShowExceptionReporter(const QString& reason, const QString& context,
+                                      const QStringList& stack);
+    // Offers the newest crash log of this application in a report; nothing when none.
+    static void CheckForCrashes(const QString& context);
+    static void showBugReport(const QString& context);
+    static void showFeatureRequest(const QString& context);
+    static void SetCompanyName(const QString& name, bool readOnly);
+    static void SetEmailAddress(const QString& address, bool readOnly);
+    static void SetCustomData(const QString& text);
+    // True while the memory reserve taken by init is held (tests).
+    static bool ReserveHeldForTesting();
 
     rb::Timer* Timer1() const { return timer1_.get(); }
     rb::HTTPSocket* sock() const { return sock_.get(); }
@@ -116,6 +134,9 @@ class BugReporter : public rb::Window {
         const auto type = rb::Introspection::GetType(object);
         return type ? type->FullName : QString();
     }
+
+    // A new hidden report window, built.
+    static BugReporter* NewWindow();
 
     bool HaveInternet = false;
     // Where DoSend posts the report.

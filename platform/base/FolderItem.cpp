@@ -281,6 +281,10 @@ bool FolderItem::Directory() const {
     return r.exists && S_ISDIR(r.st.st_mode);
 }
 
+bool FolderItem::Visible() const {
+    return !Name().startsWith(QLatin1Char('.'));
+}
+
 FolderItemPtr FolderItem::Child(const QString& name) const {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
         name.contains(QLatin1Char('/')) || !Directory())

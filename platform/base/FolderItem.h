@@ -86,6 +86,8 @@ class FolderItem {
     bool Exists() const;
     // True for a folder, bundles included; false for a link taken as itself.
     bool Directory() const;
+    // False for a hidden item (a name that begins with a dot).
+    bool Visible() const;
 
     // The item `name` inside this folder (existing or not); nullptr when this item is not
     // an existing folder or `name` is not a plain file name.

@@ -40,6 +40,9 @@ struct Services {
     FileManager* fileManager = nullptr;      // shows items in the desktop's file manager
     QString macRoot{};         // folder standing for the Mac's "/"; empty: $KELVARO_ROOT or "/"
     QString executablePath{};  // the running program; empty: the real one
+    // Whether the crash reporter may install process-wide signal and terminate handlers; a
+    // test that runs the program's start-up inside its own process says no.
+    bool processHandlers = true;
 };
 
 // The services in use: the innermost installed ones, else the real machine.

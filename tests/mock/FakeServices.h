@@ -23,7 +23,8 @@ class ServicesLayer {
 };
 
 // One fake of every machine service, installed while the object lives. The Mac root and the
-// executable path stay what they were until a test sets them in `services`.
+// executable path stay what they were until a test sets them in `services`; the crash
+// reporter installs no process-wide handlers.
 class FakeServices {
   public:
     FakeSystemInfo systemInfo;
@@ -45,6 +46,7 @@ class FakeServices {
         s.resolver = &resolver;
         s.saveDialog = &saveDialog;
         s.clock = &clock;
+        s.processHandlers = false;
         s.processRunner = &processRunner;
         s.fileManager = &fileManager;
         return s;
