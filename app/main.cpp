@@ -1,11 +1,13 @@
 // Kelvaro's entry point: the framework's start-up sequence, the event loop, the orderly end.
 #include <memory>
+#include <optional>
 
 #include "app/AboutWindow.h"
 #include "app/App.h"
 #include "app/MainWindow.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/ui/Application.h"
+#include "reporting/CrashReporterProcess.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ void MakeDefaultView() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Started by a crashed instance of this program: show its report and end.
+    if (std::optional<int> code = crashreporter::RunIfReporter(argc, argv)) return *code;
     // The OpenCL row's answer comes from a helper process: start it first, so it is ready
     // when the row is tested.
     rb::CurrentSystemInfo().StartOpenCLDeviceCount(kOpenCLGpuMask);

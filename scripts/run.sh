@@ -33,5 +33,8 @@ SHOT="$PWD/$BUILD_DIR/kelvaro-screenshot.png"
 WIN=$(xdotool search --onlyvisible --name '^Kelvaro$' | head -n1)
 import -window "$WIN" "$SHOT"
 echo "Screenshot of the main window: $SHOT"
-kill "$APP_PID" 2>/dev/null || true
+# Quit with Ctrl+W: a plain kill (SIGTERM) would open the crash report and wait for it.
+xdotool windowfocus --sync "$WIN" key --clearmodifiers ctrl+w 2>/dev/null || true
+for _ in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+kill -KILL "$APP_PID" 2>/dev/null || true
 wait "$APP_PID" 2>/dev/null || true

@@ -8,6 +8,7 @@ PACKAGES=(
     qt6-base-dev qt6-webengine-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev libxcb1-dev
     libplist-dev ocl-icd-opencl-dev opencl-headers file dbus
     libgtest-dev libgmock-dev clang-format
+    libhunspell-dev hunspell-en-us
     xvfb xauth xdotool imagemagick fonts-dejavu-core
 )
 

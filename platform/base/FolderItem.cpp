@@ -18,7 +18,9 @@
 #include <optional>
 
 #include "platform/base/Picture.h"
+#include "platform/base/RuntimeException.h"
 #include "platform/base/Services.h"
+#include "platform/base/Strings.h"
 #include "platform/base/SystemInfo.h"
 
 namespace rb {
@@ -76,8 +78,60 @@ QByteArray TextInputStream::ReadAll() {
     return file_ && file_->isOpen() ? file_->readAll() : QByteArray();
 }
 
+QString TextInputStream::ReadLine() {
+    if (!file_ || !file_->isOpen()) return {};
+    QByteArray line;
+    char c = 0;
+    while (file_->getChar(&c)) {
+        if (c == '\n') break;
+        if (c == '\r') {
+            char next = 0;
+            if (file_->peek(&next, 1) == 1 && next == '\n') file_->getChar(&next);
+            break;
+        }
+        line += c;
+    }
+    return QString::fromLatin1(line);
+}
+
+bool TextInputStream::EndOfFile() const {
+    return !file_ || !file_->isOpen() || file_->atEnd();
+}
+
 void TextInputStream::Close() {
     if (file_) file_->close();
+}
+
+TextOutputStream::~TextOutputStream() {
+    if (file_) file_->close();
+}
+
+void TextOutputStream::WriteLine(const QString& text) {
+    if (!file_ || !file_->isOpen()) throw IOException(QStringLiteral("The file is closed."));
+    const QByteArray bytes = (text + EndOfLine()).toUtf8();
+    if (file_->write(bytes) != bytes.size()) throw IOException(file_->errorString());
+}
+
+void TextOutputStream::Close() {
+    if (!file_ || !file_->isOpen()) return;
+    const bool flushed = file_->flush();
+    const QString error = file_->errorString();
+    file_->close();
+    if (!flushed || file_->error() != QFileDevice::NoError) throw IOException(error);
+}
+
+FileDates ReadFileDates(const QString& path) {
+    FileDates dates;
+    struct statx info {};
+    if (statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME | STATX_MTIME, &info) !=
+        0)
+        return dates;
+    const auto toDate = [](const struct statx_timestamp& t) {
+        return QDateTime::fromMSecsSinceEpoch(t.tv_sec * 1000 + t.tv_nsec / 1000000);
+    };
+    if ((info.stx_mask & STATX_BTIME) != 0) dates.created = toDate(info.stx_btime);
+    if ((info.stx_mask & STATX_MTIME) != 0) dates.modified = toDate(info.stx_mtime);
+    return dates;
 }
 
 namespace {
@@ -192,6 +246,30 @@ QString FolderItem::Name() const {
     return QFileInfo(path_).fileName();
 }
 
+QString FolderItem::AbsolutePath() const {
+    return QFileInfo(path_).absoluteFilePath();
+}
+
+quint64 FolderItem::Length() const {
+    const QFileInfo info(path_);
+    return info.exists() ? static_cast<quint64>(info.size()) : 0;
+}
+
+std::optional<Date> FolderItem::CreationDate() const {
+    const auto created = ReadFileDates(path_).created;
+    return created ? std::optional<Date>(Date(*created)) : std::nullopt;
+}
+
+std::optional<Date> FolderItem::ModificationDate() const {
+    const auto modified = ReadFileDates(path_).modified;
+    return modified ? std::optional<Date>(Date(*modified)) : std::nullopt;
+}
+
+bool FolderItem::Delete() const {
+    if (Directory()) return QDir().rmdir(path_);
+    return QFile::remove(path_);
+}
+
 bool FolderItem::Exists() const {
     if (followLinks_) return QFileInfo::exists(path_);
     return StatPath(path_, false).exists;
@@ -201,6 +279,10 @@ bool FolderItem::Directory() const {
     if (followLinks_) return QFileInfo(path_).isDir();
     const StatResult r = StatPath(path_, false);
     return r.exists && S_ISDIR(r.st.st_mode);
+}
+
+bool FolderItem::Visible() const {
+    return !Name().startsWith(QLatin1Char('.'));
 }
 
 FolderItemPtr FolderItem::Child(const QString& name) const {
@@ -326,6 +408,13 @@ std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {
         return nullptr;
     }
     return std::make_unique<TextInputStream>(std::move(file));
+}
+
+std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {
+    if (Directory()) return nullptr;
+    auto file = std::make_unique<QFile>(path_);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
+    return std::make_unique<TextOutputStream>(std::move(file));
 }
 
 std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QMetaType>
 #include <QString>
 #include <memory>
 #include <optional>
+
+#include "platform/base/Date.h"
 
 namespace rb {
 
@@ -19,11 +22,43 @@ class TextInputStream {
     explicit TextInputStream(std::unique_ptr<QFile> file) : file_(std::move(file)) {}
     // The rest of the file, bytes unchanged (no encoding conversion).
     QByteArray ReadAll();
+    // The next line without its ending (LF, CR LF or CR), each byte one character (ASCII and
+    // Latin-1 read alike); empty at the end of the file.
+    QString ReadLine();
+    // True when nothing is left to read.
+    bool EndOfFile() const;
     void Close();
 
   private:
     std::unique_ptr<QFile> file_;
 };
+
+// A writing stream over a text file, in UTF-8. Failures raise IOException, so a report that
+// could not be written is never taken for saved.
+class TextOutputStream {
+  public:
+    explicit TextOutputStream(std::unique_ptr<QFile> file) : file_(std::move(file)) {}
+    // Closes quietly if Close was not called.
+    ~TextOutputStream();
+    TextOutputStream(const TextOutputStream&) = delete;
+    TextOutputStream& operator=(const TextOutputStream&) = delete;
+
+    // `text` and EndOfLine().
+    void WriteLine(const QString& text);
+    // Writes what is buffered and closes the file.
+    void Close();
+
+  private:
+    std::unique_ptr<QFile> file_;
+};
+
+// Creation and modification time of a file; either may be unknown (nullopt).
+struct FileDates {
+    std::optional<QDateTime> created;
+    std::optional<QDateTime> modified;
+};
+// The file's dates from statx; the creation date only where the file system keeps one.
+FileDates ReadFileDates(const QString& path);
 
 // A file or folder by path; it need not exist. Navigation that cannot give an item
 // returns nullptr, which callers treat as nil. An item is either resolved (a symbolic link
@@ -37,11 +72,22 @@ class FolderItem {
     static FolderItemPtr Make(const QString& path) { return std::make_shared<FolderItem>(path); }
 
     QString NativePath() const { return path_; }
+    // The absolute path (a relative item is taken from the working folder).
+    QString AbsolutePath() const;
     bool FollowsLinks() const { return followLinks_; }
     QString Name() const;
+    // Size in bytes; 0 for a missing file.
+    quint64 Length() const;
+    // nullopt when the file is missing or the file system keeps no such date.
+    std::optional<Date> CreationDate() const;
+    std::optional<Date> ModificationDate() const;
+    // Deletes the file (or empty folder); false when it could not.
+    bool Delete() const;
     bool Exists() const;
     // True for a folder, bundles included; false for a link taken as itself.
     bool Directory() const;
+    // False for a hidden item (a name that begins with a dot).
+    bool Visible() const;
 
     // The item `name` inside this folder (existing or not); nullptr when this item is not
     // an existing folder or `name` is not a plain file name.
@@ -81,6 +127,9 @@ class FolderItem {
 
     // nullptr when the item is no regular file or cannot be opened for reading.
     std::unique_ptr<TextInputStream> OpenAsTextFile() const;
+    // Creates the file, or empties an existing one, for writing; nullptr when it cannot be
+    // created (a folder, a missing parent, no permission).
+    std::unique_ptr<TextOutputStream> CreateTextFile() const;
     // nullptr when the file is missing or not a readable picture.
     std::shared_ptr<Picture> OpenAsPicture() const;
 

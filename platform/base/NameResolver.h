@@ -19,4 +19,7 @@ class NameResolver {
                             std::function<void(const QString& address)> done) = 0;
 };
 
+// The installed resolver, else the system's (platform/net/HostInfoResolver.cpp).
+NameResolver& CurrentNameResolver();
+
 }  // namespace rb

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <memory>
 
+#include "platform/base/Runtime.h"
+
 namespace rb {
 
 class Graphics;
@@ -40,6 +42,7 @@ class Picture {
     Picture* owner_ = nullptr;  // the picture this one is the mask of
     mutable QImage composited_;
     mutable bool dirty_ = true;
+    LiveObject live_;
 };
 
 // Drawing into a canvas, a picture or a mask.

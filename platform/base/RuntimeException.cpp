@@ -16,11 +16,7 @@ const char* RuntimeException::what() const noexcept {
     return what_.constData();
 }
 
-namespace {
-
-// "prog(_ZN2rb3FooEv+0x12) [0x...]" -> "rb::Foo()"; anything else unchanged.
-QString Demangled(const char* symbol) {
-    QByteArray line(symbol);
+QString ReadableFrame(const QByteArray& line) {
     const int open = line.indexOf('(');
     const int plus = line.indexOf('+', open);
     if (open < 0 || plus <= open + 1) return QString::fromLocal8Bit(line);
@@ -32,8 +28,6 @@ QString Demangled(const char* symbol) {
     return QString::fromLocal8Bit(name.get());
 }
 
-}  // namespace
-
 QStringList CaptureStack(int skip) {
     constexpr int kMaxFrames = 64;
     void* frames[kMaxFrames];
@@ -41,7 +35,7 @@ QStringList CaptureStack(int skip) {
     std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, n), std::free);
     QStringList stack;
     if (!symbols) return stack;
-    for (int i = skip; i < n; ++i) stack << Demangled(symbols.get()[i]);
+    for (int i = skip; i < n; ++i) stack << ReadableFrame(QByteArray(symbols.get()[i]));
     return stack;
 }
 

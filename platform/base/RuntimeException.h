@@ -46,6 +46,9 @@ RB_DECLARE_EXCEPTION(NSExceptionMBS, RuntimeException);
 
 // Captures the current call stack as readable frames, skipping `skip` innermost frames.
 QStringList CaptureStack(int skip = 0);
+// One frame as backtrace_symbols writes it, with a C++ function name demangled
+// ("prog(_ZN2rb3FooEv+0x12) [0x...]" -> "rb::Foo()"); any other text unchanged.
+QString ReadableFrame(const QByteArray& line);
 
 // Dereferences `p`, raising NilObjectException when it is null.
 template <class T>

@@ -20,10 +20,13 @@
 
 namespace rb {
 
+class Clock;          // platform/base/Date.h; real: SystemClock beside it
 class Desktop;        // platform/base/Desktop.h; real: Qt's, in platform/ui/Dialogs.cpp
 class FileManager;    // platform/base/FileManager.h; real: platform/os/FreedesktopFileManager.h
 class LogSink;        // platform/base/System.h; real: the system log
+class NameResolver;   // platform/base/NameResolver.h; real: platform/net/HostInfoResolver.h
 class ProcessRunner;  // platform/base/ProcessRunner.h; real: platform/os/PosixProcessRunner.h
+class SaveDialog;     // platform/base/SaveDialog.h; real: platform/ui/DesktopSaveDialog.h
 class SystemInfo;     // platform/base/SystemInfo.h; real: platform/os/LinuxSystemInfo.h
 
 class WebViewModule;  // platform/ui/WebView.h; real: the bundle's, in platform/ui/HTMLViewer.cpp
@@ -32,10 +35,16 @@ struct Services {
     SystemInfo* systemInfo = nullptr;        // the machine's facts
     Desktop* desktop = nullptr;              // message boxes, the browser, the keyboard's state
     LogSink* log = nullptr;                  // where System::DebugLog writes
+    NameResolver* resolver = nullptr;        // host-name look-ups
+    SaveDialog* saveDialog = nullptr;        // asks where to save a file
+    Clock* clock = nullptr;                  // the current date and time
     ProcessRunner* processRunner = nullptr;  // runs other programs (the file tool)
     FileManager* fileManager = nullptr;      // shows items in the desktop's file manager
     QString macRoot{};         // folder standing for the Mac's "/"; empty: $KELVARO_ROOT or "/"
     QString executablePath{};  // the running program; empty: the real one
+    // Whether the crash reporter may install process-wide signal and terminate handlers; a
+    // test that runs the program's start-up inside its own process says no.
+    bool processHandlers = true;
 
     WebViewModule* webViews = nullptr;  // the web engine behind HTMLViewer
 };

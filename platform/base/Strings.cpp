@@ -11,11 +11,18 @@ QString Format(double value, const QString& pattern) {
     const int decimals = point < 0 ? 0 : static_cast<int>(pattern.size() - point - 1);
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', decimals);
+    QString text = locale.toString(value, 'f', decimals);
+    // -0.2 with "0" rounds to zero, which has no sign.
+    if (text.startsWith(locale.negativeSign()) &&
+        locale.toDouble(text.mid(locale.negativeSign().size())) == 0)
+        text.remove(0, locale.negativeSign().size());
+    return text;
 }
 
-QString Str(qint64 value) {
-    return QString::number(value);
+QString Str(double value) {
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'g', 15);
 }
 
 QString Hex(qint32 value) {
@@ -83,6 +90,37 @@ qint32 ToInt32(double value) {
     if (value <= static_cast<double>(std::numeric_limits<qint32>::min()))
         return std::numeric_limits<qint32>::min();
     return static_cast<qint32>(value);
+}
+
+QString EndOfLine() {
+    return QStringLiteral("\n");
+}
+
+QString ReplaceLineEndings(const QString& text, const QString& ending) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r')) {
+            out += ending;
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+        } else if (c == QLatin1Char('\n')) {
+            out += ending;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QStringList Split(const QString& text, const QString& separator) {
+    if (separator.isEmpty()) return {text};
+    return text.split(separator, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+}
+
+QString ReplaceAll(const QString& text, const QString& find, const QString& replacement) {
+    if (find.isEmpty()) return text;
+    return QString(text).replace(find, replacement, Qt::CaseInsensitive);
 }
 
 }  // namespace rb

@@ -63,4 +63,9 @@ void DebugLog(const QString& text) {
     syslog(LOG_NOTICE, "%s", line.toUtf8().constData());
 }
 
+QString _GetLocalizedString(const QString& /*key*/, const QString& defaultText,
+                            const QString& /*language*/) {
+    return defaultText;
+}
+
 }  // namespace rb::System

@@ -10,6 +10,11 @@ namespace rb::System {
 // other control characters in `text` are written escaped ("\n", "\u001b").
 void DebugLog(const QString& text);
 
+// The translation of the localizable constant `key` for `language` (empty: the user's);
+// no translations are shipped, so this is `defaultText`.
+QString _GetLocalizedString(const QString& key, const QString& defaultText,
+                            const QString& language);
+
 }  // namespace rb::System
 
 namespace rb {

@@ -3,6 +3,8 @@
 #include <QHostInfo>
 #include <QTimer>
 
+#include "platform/base/Services.h"
+
 namespace rb {
 
 void HostInfoResolver::LookupHost(const QString& host, QObject* context,
@@ -27,9 +29,8 @@ void HostInfoResolver::LookupHost(const QString& host, QObject* context,
     });
 }
 
-HostInfoResolver& HostInfoResolver::Instance() {
-    static HostInfoResolver resolver;
-    return resolver;
+NameResolver& CurrentNameResolver() {
+    return ServiceOr<HostInfoResolver>(&Services::resolver);
 }
 
 }  // namespace rb

@@ -10,9 +10,6 @@ class HostInfoResolver : public NameResolver {
   public:
     void LookupHost(const QString& host, QObject* context,
                     std::function<void(const QString& address)> done) override;
-
-    // The one real resolver of the process.
-    static HostInfoResolver& Instance();
 };
 
 }  // namespace rb

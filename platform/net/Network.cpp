@@ -11,6 +11,10 @@ QString LookupIPAddress(NameResolver& resolver, const QString& host) {
     return LookupIPAddresses(resolver, {host}, -1).value(0);
 }
 
+QString LookupIPAddress(const QString& host) {
+    return LookupIPAddress(CurrentNameResolver(), host);
+}
+
 QStringList LookupIPAddresses(NameResolver& resolver, const QStringList& hosts, int boundMs) {
     QStringList answers(hosts.size());
     if (hosts.isEmpty()) return answers;

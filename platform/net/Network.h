@@ -11,6 +11,8 @@ namespace rb::Network {
 
 // An address of `host` as text; empty when the name cannot be resolved.
 QString LookupIPAddress(NameResolver& resolver, const QString& host);
+// The same through CurrentNameResolver().
+QString LookupIPAddress(const QString& host);
 
 // Looks all `hosts` up side by side and returns their answers in the same order, after the
 // slowest answer or after `boundMs` milliseconds, whichever comes first; a host not answered

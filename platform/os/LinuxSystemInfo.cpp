@@ -1,6 +1,14 @@
 #include "platform/os/LinuxSystemInfo.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/statvfs.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -8,9 +16,11 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "platform/base/Runtime.h"
 #include "platform/base/Services.h"
 #include "platform/os/CpuFamily.h"
 #include "platform/os/OpenCLDeviceQuery.h"
@@ -33,6 +43,43 @@ QByteArray FieldValue(const QByteArray& text, const QByteArray& key) {
 
 double PositiveOrZero(double v) {
     return v > 0 ? v : 0;
+}
+
+// The value of `key` in an os-release style file: KEY=value, KEY="value" or KEY='value'.
+QString EnvFileValue(const QByteArray& text, const QByteArray& key) {
+    for (QByteArray line : text.split('\n')) {
+        line = line.trimmed();
+        if (!line.startsWith(key + '=')) continue;
+        QByteArray value = line.mid(key.size() + 1);
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front()) {
+            const bool escapes = value.front() == '"';
+            value = value.mid(1, value.size() - 2);
+            if (escapes) {
+                QByteArray plain;
+                for (qsizetype i = 0; i < value.size(); ++i) {
+                    if (value[i] == '\\' && i + 1 < value.size()) ++i;
+                    plain += value[i];
+                }
+                value = plain;
+            }
+        }
+        return QString::fromUtf8(value);
+    }
+    return {};
+}
+
+// "VmRSS:     1234 kB" -> bytes.
+double KilobytesField(const QByteArray& status, const QByteArray& key) {
+    const QByteArray value = FieldValue(status, key);
+    if (value.isEmpty()) return -1;
+    return value.split(' ').value(0).toDouble() * 1024;
+}
+
+QString Utsname(bool release) {
+    struct utsname name {};
+    if (uname(&name) != 0) return {};
+    return QString::fromUtf8(release ? name.release : name.sysname);
 }
 
 // "memory12" for the prefix "memory": the prefix, then decimal digits only. (Plain code rather
@@ -78,10 +125,15 @@ double PresentBytes(const QByteArray& zoneinfo) {
 
 }  // namespace
 
-LinuxSystemInfo::LinuxSystemInfo(QString systemRoot, QString openCLHelper)
-    : root_(std::move(systemRoot)), openCLHelper_(std::move(openCLHelper)) {}
+LinuxSystemInfo::LinuxSystemInfo(QString systemRoot, QString openCLHelper, qint64 pid)
+    : root_(std::move(systemRoot)), pid_(pid), openCLHelper_(std::move(openCLHelper)) {}
 
 LinuxSystemInfo::~LinuxSystemInfo() = default;
+
+QString LinuxSystemInfo::ProcessFile(const char* name) const {
+    const QString process = pid_ == 0 ? QStringLiteral("self") : QString::number(pid_);
+    return QStringLiteral("proc/%1/%2").arg(process, QLatin1String(name));
+}
 
 QString LinuxSystemInfo::PathOf(const QString& relative) const {
     return QDir(root_).filePath(relative);
@@ -188,6 +240,157 @@ std::optional<VolumeSizeKB> LinuxSystemInfo::VolumeSize(const QString& path) {
                                    blocks % 1024 * fs.f_frsize / 1024);
     };
     return VolumeSizeKB{kb(fs.f_blocks), kb(fs.f_bavail)};
+}
+
+QString LinuxSystemInfo::FullName(const QByteArray& gecos, const QByteArray& login) {
+    const QString name = QString::fromUtf8(gecos.split(',').value(0)).trimmed();
+    return name.isEmpty() ? QString::fromUtf8(login) : name;
+}
+
+QString LinuxSystemInfo::UserName() {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+        return qEnvironmentVariable("USER");
+    return FullName(QByteArray(found->pw_gecos ? found->pw_gecos : ""), QByteArray(found->pw_name));
+}
+
+QString LinuxSystemInfo::ComputerName() {
+    const QString pretty =
+        EnvFileValue(Read(QStringLiteral("etc/machine-info")), "PRETTY_HOSTNAME").trimmed();
+    if (!pretty.isEmpty()) return pretty;
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) return {};
+    return QString::fromUtf8(host);
+}
+
+QString LinuxSystemInfo::OSName() {
+    QByteArray release = Read(QStringLiteral("etc/os-release"));
+    if (release.isEmpty()) release = Read(QStringLiteral("usr/lib/os-release"));
+    const QString name = EnvFileValue(release, "NAME");
+    return name.isEmpty() ? Utsname(false) : name;
+}
+
+QString LinuxSystemInfo::OSVersionString() {
+    QByteArray release = Read(QStringLiteral("etc/os-release"));
+    if (release.isEmpty()) release = Read(QStringLiteral("usr/lib/os-release"));
+    const QString version = EnvFileValue(release, "VERSION");
+    const QString kernel = QStringLiteral("kernel ") + Utsname(true);
+    return version.isEmpty() ? kernel : version + QStringLiteral(", ") + kernel;
+}
+
+int LinuxSystemInfo::ProcessorCount() {
+    return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+QString LinuxSystemInfo::CommandLine() {
+    QByteArray cmdline = Read(ProcessFile("cmdline"));
+    if (cmdline.endsWith('\0')) cmdline.chop(1);
+    return QString::fromUtf8(cmdline.replace('\0', ' '));
+}
+
+quint64 LinuxSystemInfo::MemoryUsed() {
+    return pid_ == 0 ? Runtime::MemoryUsed() : 0;
+}
+
+int LinuxSystemInfo::ObjectCount() {
+    return pid_ == 0 ? Runtime::ObjectCount() : 0;
+}
+
+std::optional<TaskInfo> LinuxSystemInfo::Task() {
+    const QByteArray status = Read(ProcessFile("status"));
+    TaskInfo task;
+    task.residentBytes = KilobytesField(status, "VmRSS");
+    task.virtualBytes = KilobytesField(status, "VmSize");
+    if (task.residentBytes < 0 || task.virtualBytes < 0) return std::nullopt;
+    if (pid_ == 0) {
+        struct rusage usage {};
+        if (getrusage(RUSAGE_SELF, &usage) != 0) return std::nullopt;
+        task.maxResidentBytes = static_cast<double>(usage.ru_maxrss) * 1024;  // KB on Linux
+        task.pageIns = static_cast<double>(usage.ru_majflt);
+        return task;
+    }
+    task.maxResidentBytes = KilobytesField(status, "VmHWM");
+    // "pid (comm) state ..." - comm may hold blanks and parentheses; majflt is the 12th field.
+    const QByteArray stat = Read(ProcessFile("stat"));
+    const qsizetype close = stat.lastIndexOf(')');
+    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    bool ok = false;
+    task.pageIns = close < 0 ? 0 : fields.value(9).toDouble(&ok);
+    if (task.maxResidentBytes < 0 || !ok) return std::nullopt;
+    return task;
+}
+
+std::optional<VMStatistics> LinuxSystemInfo::MemoryStatistics() {
+    const QByteArray meminfo = Read(QStringLiteral("proc/meminfo"));
+    const double free = KilobytesField(meminfo, "MemFree");
+    if (free < 0) return std::nullopt;
+    VMStatistics vm;
+    vm.pageSize = sysconf(_SC_PAGESIZE);
+    if (vm.pageSize <= 0) return std::nullopt;
+    const auto pages = [&](double bytes) {
+        return static_cast<qint64>(std::max(0.0, bytes) / vm.pageSize);
+    };
+    vm.freePages = pages(free);
+    vm.inactivePages = pages(KilobytesField(meminfo, "Inactive"));
+    vm.activePages = pages(KilobytesField(meminfo, "Active"));
+    double wired = 0;
+    for (const char* key : {"Unevictable", "SUnreclaim", "KernelStack", "PageTables"})
+        wired += std::max(0.0, KilobytesField(meminfo, key));
+    vm.wiredPages = pages(wired);
+    return vm;
+}
+
+QList<NetworkInterfaceInfo> LinuxSystemInfo::InterfacesOf(const ifaddrs* list) {
+    const auto text = [](const sockaddr* address) {
+        if (address == nullptr || address->sa_family != AF_INET) return QString();
+        char buffer[INET_ADDRSTRLEN] = {};
+        sockaddr_in in{};
+        std::memcpy(&in, address, sizeof in);
+        if (inet_ntop(AF_INET, &in.sin_addr, buffer, sizeof buffer) == nullptr) return QString();
+        return QString::fromLatin1(buffer);
+    };
+    const auto macOf = [list](const char* name) {
+        for (const ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+            if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_PACKET ||
+                i->ifa_name == nullptr || std::strcmp(i->ifa_name, name) != 0)
+                continue;
+            sockaddr_ll link{};
+            std::memcpy(&link, i->ifa_addr, sizeof link);
+            QStringList bytes;
+            for (int b = 0; b < link.sll_halen && b < 8; ++b)
+                bytes << QStringLiteral("%1").arg(link.sll_addr[b], 2, 16, QLatin1Char('0'));
+            return bytes.join(QLatin1Char(':'));
+        }
+        return QString();
+    };
+    QList<NetworkInterfaceInfo> interfaces;
+    for (const ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
+        interfaces.append({text(i->ifa_addr), i->ifa_name ? macOf(i->ifa_name) : QString(),
+                           text(i->ifa_netmask)});
+    }
+    return interfaces;
+}
+
+QList<NetworkInterfaceInfo> LinuxSystemInfo::NetworkInterfaces() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return {};
+    QList<NetworkInterfaceInfo> interfaces = InterfacesOf(list);
+    freeifaddrs(list);
+    return interfaces;
+}
+
+FileDates LinuxSystemInfo::DatesOfFile(const QString& path) {
+    return ReadFileDates(path);
+}
+
+std::optional<QString> LinuxSystemInfo::UserEmailAddress() {
+    const QString email = qEnvironmentVariable("EMAIL").trimmed();
+    if (email.isEmpty()) return std::nullopt;
+    return email;
 }
 
 SystemInfo& CurrentSystemInfo() {

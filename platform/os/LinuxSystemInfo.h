@@ -5,17 +5,22 @@
 
 #include "platform/base/SystemInfo.h"
 
+struct ifaddrs;
+
 namespace rb {
 
 class OpenCLDeviceQuery;
 
-// The machine as Linux describes it in /sys and /proc, plus CPUID, OpenCL and statvfs.
-// Every /sys and /proc file is read below `systemRoot`, so tests can hand it a fake tree;
-// VolumeSize takes real paths. OpenCL is asked through the helper program `openCLHelper`
-// (empty: OpenCLDevices beside the running executable).
+// The machine as Linux describes it in /sys, /proc and /etc, plus CPUID, OpenCL, statvfs,
+// the password database, getifaddrs and statx. Every /sys, /proc and /etc file is read below
+// `systemRoot`, so tests can hand it a fake tree; VolumeSize and DatesOfFile take real paths.
+// OpenCL is asked through the helper program `openCLHelper` (empty: OpenCLDevices beside the
+// running executable). The process figures are those of `pid` (0: this process), so a
+// separate reporter can describe a crashed program that is still waiting.
 class LinuxSystemInfo : public SystemInfo {
   public:
-    explicit LinuxSystemInfo(QString systemRoot = QStringLiteral("/"), QString openCLHelper = {});
+    explicit LinuxSystemInfo(QString systemRoot = QStringLiteral("/"), QString openCLHelper = {},
+                             qint64 pid = 0);
     ~LinuxSystemInfo() override;
 
     // The firmware's product name (on Apple hardware the model identifier).
@@ -38,13 +43,45 @@ class LinuxSystemInfo : public SystemInfo {
     void StartOpenCLDeviceCount(qint64 typeMask) override;
     std::optional<VolumeSizeKB> VolumeSize(const QString& path) override;
 
+    // GECOS full name (up to the first comma) from the password database, else the login.
+    QString UserName() override;
+    // PRETTY_HOSTNAME of etc/machine-info, else gethostname().
+    QString ComputerName() override;
+    // NAME of etc/os-release (else usr/lib/os-release), else the kernel's name.
+    QString OSName() override;
+    // VERSION of the same file, ", kernel " and uname's release.
+    QString OSVersionString() override;
+    int ProcessorCount() override;
+    // proc/<pid>/cmdline, its arguments joined with blanks.
+    QString CommandLine() override;
+    // This process's allocator and objects; 0 for another process, whose cannot be read.
+    quint64 MemoryUsed() override;
+    int ObjectCount() override;
+    // VmRSS and VmSize of proc/<pid>/status; for this process the peak and the major faults
+    // from getrusage, for another VmHWM and the majflt field of proc/<pid>/stat.
+    std::optional<TaskInfo> Task() override;
+    // proc/meminfo in pages of sysconf's size: MemFree, Inactive, Active, and as wired
+    // Unevictable + SUnreclaim + KernelStack + PageTables.
+    std::optional<VMStatistics> MemoryStatistics() override;
+    QList<NetworkInterfaceInfo> NetworkInterfaces() override;
+    FileDates DatesOfFile(const QString& path) override;
+    // $EMAIL: Linux has no address book; git, Debian's tools and mail programs use it.
+    std::optional<QString> UserEmailAddress() override;
+
+    // The IPv4 entries of a getifaddrs list with the MAC of the same interface's packet entry.
+    static QList<NetworkInterfaceInfo> InterfacesOf(const ifaddrs* list);
+    // The full name in a GECOS field, else `login`.
+    static QString FullName(const QByteArray& gecos, const QByteArray& login);
+
   private:
     QString PathOf(const QString& relative) const;
     QByteArray Read(const QString& relative) const;
+    QString ProcessFile(const char* name) const;
 
     QString OpenCLHelper() const;
 
     QString root_;
+    qint64 pid_;
     QString openCLHelper_;
     std::unique_ptr<OpenCLDeviceQuery> openCL_;  // started, not yet asked
 };

@@ -1,7 +1,5 @@
 #include "platform/os/SystemInformationMBS.h"
 
-#include <sys/utsname.h>
-
 #include "platform/base/SystemInfo.h"
 #include "platform/os/Gestalt.h"
 
@@ -26,9 +24,23 @@ qint64 SystemInformationMBS::MacVRAMSize() {
 QString SystemInformationMBS::OSVersionString() {
     const QString version = MacProductVersion();
     if (!version.isEmpty()) return version;
-    struct utsname name {};
-    if (uname(&name) != 0) return {};
-    return QString::fromUtf8(name.release);
+    return CurrentSystemInfo().OSVersionString();
+}
+
+QString SystemInformationMBS::OSName() {
+    return CurrentSystemInfo().OSName();
+}
+
+QString SystemInformationMBS::UserName() {
+    return CurrentSystemInfo().UserName();
+}
+
+QString SystemInformationMBS::ComputerName() {
+    return CurrentSystemInfo().ComputerName();
+}
+
+int SystemInformationMBS::ProcessorCount(int /*mode*/) {
+    return CurrentSystemInfo().ProcessorCount();
 }
 
 }  // namespace rb

@@ -16,8 +16,13 @@ class SystemInformationMBS {
     static double PhysicalRAM();
     // Video memory in bytes; 0 when unknown.
     static qint64 MacVRAMSize();
-    // The Mac's ProductVersion ("10.6.8"), else the running kernel's release.
+    // The Mac's ProductVersion ("10.6.8"), else the running system's version and kernel.
     static QString OSVersionString();
+    static QString OSName();
+    static QString UserName();
+    static QString ComputerName();
+    // Processors online; `mode` is accepted for the kit's signature and not used.
+    static int ProcessorCount(int mode = 0);
 };
 
 }  // namespace rb

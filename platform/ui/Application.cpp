@@ -97,6 +97,10 @@ QString Application::ShortVersion() const {
 QString Application::LongVersion() const {
     return InfoString(QStringLiteral("CFBundleGetInfoString"));
 }
+QString Application::PackageInfo() const {
+    return InfoString(QStringLiteral("CFBundlePackageType")) +
+           InfoString(QStringLiteral("CFBundleSignature"));
+}
 
 void RuntimeInit(int& argc, char** argv) {
     g_exitCode = 0;

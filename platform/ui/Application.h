@@ -46,6 +46,8 @@ class Application {
     int NonReleaseVersion() const;
     QString ShortVersion() const;
     QString LongVersion() const;
+    // The bundle's type and creator codes, as its PkgInfo holds them ("APPL????").
+    QString PackageInfo() const;
 
   private:
     QString InfoString(const QString& key) const;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/TabPanel.h"
 #include "platform/ui/Window.h"
 
 namespace rb {
@@ -60,7 +61,14 @@ void RectControl::SetHeight(int height) {
 
 void RectControl::SetVisible(bool visible) {
     visible_ = visible;
-    Widget()->setVisible(visible);
+    ApplyVisibility();
+}
+
+void RectControl::ApplyVisibility() {
+    QWidget* widget = Widget();
+    if (widget == nullptr) return;  // the window is being torn down
+    const bool pageShown = panel_ == nullptr || panel_->Value() == panelIndex_;
+    widget->setVisible(visible_ && pageShown);
 }
 
 bool RectControl::Enabled() const {
@@ -164,6 +172,7 @@ void PushButton::_SetProperties(const ControlSpec& props) {
     button_->setFont(
         MacFont(props.font, props.textSize, props.bold, props.italic, props.underline));
     SetCaption(props.text);
+    Cancel = props.cancel;
     RectControl::_SetProperties(props);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/base/Picture.h"
+#include "platform/base/Runtime.h"
 
 class QLabel;
 class QPushButton;
@@ -17,6 +18,7 @@ class QProgressBar;
 namespace rb {
 
 class Window;
+class TabPanel;
 
 // The property record a layout applies to one control. Fields a class has no use for are
 // ignored by it.
@@ -41,6 +43,11 @@ struct ControlSpec {
     bool lockTop = false;
     bool lockRight = false;
     bool lockBottom = false;
+    bool scrollbarVertical = true;
+    bool scrollbarHorizontal = false;
+    bool spellCheck = false;
+    bool cancel = false;  // the window's cancel button: Escape presses it
+    int value = 0;        // a tab panel's shown page, a pop-up menu's selected row
 };
 
 // Font for a Mac font name at a Mac size: "System" is the UI font at 13 px, "SmallSystem"
@@ -67,8 +74,12 @@ class RectControl {
     void SetTop(int top);
     void SetWidth(int width);
     void SetHeight(int height);
+    // The control's own visibility; it shows only while its tab panel page is shown too.
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
+    // The tab panel the control lies on (nullptr: the window) and the page there.
+    TabPanel* Panel() const { return panel_; }
+    int PanelIndex() const { return panelIndex_; }
     bool Enabled() const;
     void SetEnabled(bool enabled);
 
@@ -105,11 +116,16 @@ class RectControl {
 
   private:
     friend class Window;
+    friend class TabPanel;
+    void ApplyVisibility();
     QPointer<QWidget> widget_;
     QString name_;
     rb::Window* window_ = nullptr;
     bool visible_ = true;
+    TabPanel* panel_ = nullptr;
+    int panelIndex_ = -1;
     std::map<QString, std::function<bool()>> menuHandlers_;
+    LiveObject live_;
 };
 
 class Label : public RectControl {
@@ -149,6 +165,8 @@ class PushButton : public RectControl {
     void _SetProperties(const ControlSpec& props) override;
     // Presses the button as a click would (raises Action).
     void Push();
+    // The window's cancel button: Escape presses it.
+    bool Cancel = false;
 
     virtual void Event_Action() {
         if (OnAction) OnAction(*this);

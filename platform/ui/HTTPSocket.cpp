@@ -4,8 +4,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include "platform/net/HostInfoResolver.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/Window.h"
 
 namespace rb {
 
@@ -16,6 +16,8 @@ class HttpExchange : public QObject {
     HttpExchange(HTTPSocket& owner, QString url)
         : QObject(&owner), owner_(owner), url_(std::move(url)), socket_(this) {
         idle_.setSingleShot(true);
+        // Bytes are taken in bounded steps, so a flood is refused before it fills memory.
+        socket_.setReadBufferSize(256 * 1024);
         connect(&idle_, &QTimer::timeout, this, [this] {
             Fail(resolved_ ? HTTPSocket::kErrorConnectionLost : HTTPSocket::kErrorHostNotFound);
         });
@@ -29,14 +31,16 @@ class HttpExchange : public QObject {
             Fail(HTTPSocket::kErrorHostNotFound);
             return;
         }
-        const QByteArray body = owner_.content_;
-        request_ = BuildPostRequest(address_, owner_.contentType_, body);
-        owner_.resolver_.LookupHost(address_.host, this,
-                                    [this](const QString& address) { Resolved(address); });
+        request_ = BuildPostRequest(address_, owner_.contentType_, owner_.content_);
+        NameResolver& resolver =
+            owner_.resolver_ != nullptr ? *owner_.resolver_ : CurrentNameResolver();
+        resolver.LookupHost(address_.host, this,
+                            [this](const QString& address) { Resolved(address); });
     }
 
     void Abandon() {
         finished_ = true;
+        abandoned_ = true;
         Stop();
     }
 
@@ -121,7 +125,8 @@ class HttpExchange : public QObject {
     void Raise(std::function<void(HTTPSocket&)> event) {
         QTimer::singleShot(0, &owner_,
                            [self = QPointer<HttpExchange>(this), event = std::move(event)] {
-                               if (!self || self->owner_.exchange_ != self) return;
+                               if (!self || self->abandoned_ || self->owner_.exchange_ != self)
+                                   return;
                                HTTPSocket& owner = self->owner_;
                                Dispatch([&] { event(owner); });
                            });
@@ -137,10 +142,17 @@ class HttpExchange : public QObject {
     qsizetype expectedSize_ = -1;
     bool resolved_ = false;
     bool finished_ = false;
+    bool abandoned_ = false;  // events already queued are dropped too
 };
 
-HTTPSocket::HTTPSocket(NameResolver* resolver)
-    : resolver_(resolver != nullptr ? *resolver : HostInfoResolver::Instance()) {}
+HTTPSocket::HTTPSocket(NameResolver* resolver) : resolver_(resolver) {}
+
+HTTPSocket::HTTPSocket(rb::Window& owner, NameResolver* resolver)
+    : QObject(&owner), resolver_(resolver), owner_(&owner) {
+    connect(&owner, &rb::Window::closed, this, [this] {
+        if (exchange_) exchange_->Abandon();
+    });
+}
 
 HTTPSocket::~HTTPSocket() = default;
 
@@ -154,11 +166,20 @@ void HTTPSocket::SetFormData(const FormData& fields) {
     contentType_ = "application/x-www-form-urlencoded";
 }
 
+void HTTPSocket::SetFormData(const Dictionary& fields) {
+    FormData form;
+    for (const QVariant& key : fields.Keys())
+        form.append({key.toString(), fields.Value(key).toString()});
+    SetFormData(form);
+}
+
 void HTTPSocket::Post(const QString& url) {
     if (exchange_) {
         exchange_->Abandon();
         exchange_->deleteLater();
+        exchange_ = nullptr;
     }
+    if (owner_ && owner_->Closed()) return;
     exchange_ = new HttpExchange(*this, url);
     exchange_->Start();
 }

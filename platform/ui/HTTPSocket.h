@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+#include "platform/base/Dictionary.h"
 #include "platform/base/NameResolver.h"
 #include "platform/base/Runtime.h"
 #include "platform/net/HttpWire.h"
@@ -13,6 +14,7 @@
 namespace rb {
 
 class HttpExchange;
+class Window;
 
 // An HTTP/1.0 client for form posts. It sends exactly the request of BuildPostRequest (no
 // proxy, no redirects, no keep-alive) and raises its events on the main thread through the
@@ -25,8 +27,12 @@ class HTTPSocket : public QObject {
     // timeout, or a reply that is no HTTP or over the size limits.
     static constexpr int kErrorConnectionLost = 102;
 
-    // `resolver` (not owned) looks the host up; nullptr takes the system's.
+    // `resolver` (not owned) looks the host up; nullptr takes CurrentNameResolver() of the
+    // moment Post is called.
     explicit HTTPSocket(NameResolver* resolver = nullptr);
+    // A socket of `owner`: a post in progress is abandoned when the window closes, a Post
+    // after that does nothing, and the socket is deleted with the window.
+    explicit HTTPSocket(rb::Window& owner, NameResolver* resolver = nullptr);
     ~HTTPSocket() override;
 
     // The raw body and its content type for the next Post; clears the form data.
@@ -34,6 +40,8 @@ class HTTPSocket : public QObject {
     // The body becomes the form encoding of `fields` with the type
     // "application/x-www-form-urlencoded".
     void SetFormData(const FormData& fields);
+    // The same with the dictionary's entries as text, in the order they were added.
+    void SetFormData(const Dictionary& fields);
     // Starts posting the body to `url` ("http://host[:port]/path") and returns at once. A Post
     // in progress is abandoned: none of its events arrive afterwards.
     void Post(const QString& url);
@@ -64,7 +72,8 @@ class HTTPSocket : public QObject {
   private:
     friend class HttpExchange;
 
-    NameResolver& resolver_;
+    NameResolver* resolver_;
+    QPointer<rb::Window> owner_;
     QByteArray content_;
     QByteArray contentType_;
     int idleTimeoutMs_ = 60000;

@@ -89,6 +89,8 @@ enum class Flags : unsigned {
     LockRight = 1u << 6,
     LockBottom = 1u << 7,
     LockAll = LockLeft | LockTop | LockRight | LockBottom,
+    Cancel = 1u << 8,      // the window's cancel button: Escape presses it
+    SpellCheck = 1u << 9,  // a text area underlines misspelt words
 };
 constexpr Flags operator|(Flags a, Flags b) {
     return static_cast<Flags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));

@@ -5,6 +5,9 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "platform/ui/Dispatch.h"
+#include "platform/ui/SpellCheck.h"
+
 namespace rb {
 
 void StyledText::SetRTFData(const QByteArray& rtf) {
@@ -16,6 +19,29 @@ TextArea::TextArea() : edit_(new QTextEdit) {
     edit_->setAcceptRichText(false);
     edit_->setTabChangesFocus(true);
     Attach(edit_);
+    // Formatting alone (a spelling underline) also signals; only a new text counts.
+    QObject::connect(edit_, &QTextEdit::textChanged, edit_, [this] {
+        const QString text = edit_->toPlainText();
+        if (text == lastText_) return;
+        lastText_ = text;
+        Dispatch([this] { Event_TextChange(); });
+    });
+}
+
+TextArea::~TextArea() = default;
+
+bool TextArea::SpellChecking() const {
+    return !highlighter_.isNull();
+}
+
+void TextArea::SetSpellChecking(bool on) {
+    if (!on) {
+        delete highlighter_.data();
+        return;
+    }
+    if (highlighter_) return;
+    if (std::shared_ptr<SpellChecker> checker = SpellChecker::Shared())
+        highlighter_ = new SpellHighlighter(edit_->document(), std::move(checker));
 }
 
 QWidget* TextArea::Widget() const {
@@ -41,8 +67,19 @@ void TextArea::_SetProperties(const ControlSpec& props) {
         palette.setColor(QPalette::Text, props.textColor);
         edit_->setPalette(palette);
     }
-    SetText(props.text);
-    SetReadOnly(props.readOnly);
+    edit_->setReadOnly(props.readOnly);
+    edit_->setVerticalScrollBarPolicy(props.scrollbarVertical ? Qt::ScrollBarAsNeeded
+                                                              : Qt::ScrollBarAlwaysOff);
+    // A horizontal scroll bar means long lines run on instead of wrapping.
+    edit_->setHorizontalScrollBarPolicy(props.scrollbarHorizontal ? Qt::ScrollBarAsNeeded
+                                                                  : Qt::ScrollBarAlwaysOff);
+    edit_->setLineWrapMode(props.scrollbarHorizontal ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
+    {
+        const QSignalBlocker quiet(edit_);  // laying out is no change of text
+        SetText(props.text);
+        lastText_ = edit_->toPlainText();
+    }
+    SetSpellChecking(props.spellCheck);
     RectControl::_SetProperties(props);
 }
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QTextEdit>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/text/RtfParser.h"
@@ -11,6 +13,7 @@
 namespace rb {
 
 class TextArea;
+class SpellHighlighter;
 
 // Style changes shown within one paragraph. Laying out a paragraph takes time that grows with
 // the square of its style changes; past this many, the rest of the paragraph keeps the last
@@ -31,10 +34,12 @@ class StyledText {
     std::vector<StyleRun> runs_;
 };
 
-// A multi-line text field; read-only and styled as the layout says.
+// A multi-line text field: plain or styled, editable or read-only, with the scroll bars
+// and spell checking the layout asks for.
 class TextArea : public RectControl {
   public:
     TextArea();
+    ~TextArea() override;
     QWidget* Widget() const override;
     QTextEdit* Editor() const { return edit_; }
 
@@ -45,14 +50,25 @@ class TextArea : public RectControl {
     bool ReadOnly() const;
     void SetReadOnly(bool readOnly);
     rb::StyledText& StyledText() { return styled_; }
+    // Underlines misspelt words while on; stays off where no dictionary is installed.
+    void SetSpellChecking(bool on);
+    bool SpellChecking() const;
 
     void _SetProperties(const ControlSpec& props) override;
+
+    // Raised whenever the text changes, by the user or by code (not while laid out).
+    virtual void Event_TextChange() {
+        if (OnTextChange) OnTextChange(*this);
+    }
+    std::function<void(TextArea&)> OnTextChange;
 
   private:
     friend class rb::StyledText;
     void ShowRuns(const std::vector<StyleRun>& runs);
     QPointer<QTextEdit> edit_;
     rb::StyledText styled_{this};
+    QPointer<SpellHighlighter> highlighter_;
+    QString lastText_;
 };
 
 }  // namespace rb

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "platform/base/Runtime.h"
+
 namespace rb {
 
 class Window;
@@ -38,6 +40,7 @@ class Timer : public QObject {
     QTimer timer_;
     int mode_ = ModeOff;
     int period_ = 1000;
+    LiveObject live_;
 };
 
 }  // namespace rb

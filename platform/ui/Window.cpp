@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,6 +66,15 @@ class WindowWidget : public QWidget {
         event->accept();
         if (window_) window_->Close();
     }
+    // Keys no control took arrive here: Escape presses the cancel button.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (window_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+            window_->PressCancelButton()) {
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
 
   private:
     friend class Window;
@@ -99,6 +109,9 @@ Window::~Window() {
     std::erase(AllWindows(), this);
     if (top_) {
         top_->window_ = nullptr;
+        // Controls' widgets signal while their children go (a tab panel switches pages);
+        // no handler may run against a window being torn down.
+        for (QObject* child : top_->findChildren<QObject*>()) child->blockSignals(true);
         delete top_.data();  // widgets first: they call into the controls while they live
     }
     controls_.clear();
@@ -183,6 +196,8 @@ void Window::AddControls(std::span<const ControlRow> rows) {
         props.lockTop = Has(row.flags, Flags::LockTop);
         props.lockRight = Has(row.flags, Flags::LockRight);
         props.lockBottom = Has(row.flags, Flags::LockBottom);
+        props.cancel = Has(row.flags, Flags::Cancel);
+        props.spellCheck = Has(row.flags, Flags::SpellCheck);
         control->_SetProperties(props);
         for (EventBinder bind : row.on)
             if (bind != nullptr) bind(*this, *control);
@@ -256,14 +271,26 @@ void Window::Close() {
     if (closed_) return;
     closed_ = true;
     // Before Close runs: no tick may reach a window that is closing.
-    for (Timer* timer : findChildren<Timer*>(Qt::FindDirectChildrenOnly))
-        timer->SetMode(Timer::ModeOff);
+    // Timer has no Q_OBJECT, so findChildren<Timer*> would take every child for a timer.
+    for (QObject* child : children())
+        if (auto* timer = dynamic_cast<Timer*>(child)) timer->SetMode(Timer::ModeOff);
     Dispatch([this] { Event_Close(); });
     detail::UnregisterImplicit(this);
     std::erase(AllWindows(), this);
     if (top_) top_->hide();
     Q_EMIT closed();
     deleteLater();
+}
+
+bool Window::PressCancelButton() {
+    for (auto& c : controls_) {
+        auto* button = dynamic_cast<PushButton*>(c.get());
+        if (button && button->Cancel && button->Widget()->isVisible() && button->Enabled()) {
+            button->Push();
+            return true;
+        }
+    }
+    return false;
 }
 
 void Window::Refresh(bool) {

@@ -12,6 +12,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/base/Runtime.h"
 #include "platform/base/RuntimeException.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Layout.h"
@@ -87,6 +88,8 @@ class Window : public QObject {
     void Close();
     bool Closed() const { return closed_; }
     void Refresh(bool eraseBackground = true);
+    // Presses the visible, enabled cancel button as Escape does; false when there is none.
+    bool PressCancelButton();
 
     QWidget* TopWidget() const;
     QWidget* Content() const { return content_; }
@@ -119,6 +122,7 @@ class Window : public QObject {
     std::map<QString, std::function<bool()>> menuHandlers_;
     std::optional<double> scaleOverride_;
     bool closed_ = false;
+    LiveObject live_;
 };
 
 // Implicit single instances: one per window class, made on first use, kept while open.

@@ -330,12 +330,14 @@ TEST_P(FailureTest, LaterRowsStayOpenAndTheCrashPathRuns) {
         << log.join(u'\n').toStdString();
     EXPECT_LT(log.indexOf(first), log.indexOf(QStringLiteral("App.UnhandledException")));
 
-    // The minimal crash reporter declines, so the framework's own handling follows.
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(QString::fromUtf8(f.exceptionClass)))
-        << messages[0].toStdString();
-    EXPECT_TRUE(rb::Quitting());
-    EXPECT_EQ(rb::RuntimeExit(), 1);
+    // The crash reporter shows the report; after "Continue" the program runs on.
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_TRUE(reports.reports[0].reason.endsWith(QStringLiteral(":  ") +
+                                                   QString::fromUtf8(f.exceptionClass)))
+        << reports.reports[0].reason.toStdString();
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(rb::Quitting());
 }
 
 // clang-format off

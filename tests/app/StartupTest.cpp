@@ -136,9 +136,13 @@ TEST_F(StartupTest, NormalStartTracesApplicationThenMainWindow) {
 }
 
 TEST_F(StartupTest, UnhandledExceptionIsLoggedAndTheReportersAnswerReturned) {
-    // The crash reporter of this build declines every exception.
-    EXPECT_FALSE(app.Event_UnhandledException(rb::NilObjectException()));
+    // The report, then "Continue": the reporter answers "handled".
+    EXPECT_TRUE(app.Event_UnhandledException(rb::NilObjectException()));
     EXPECT_EQ(log.value(0), QStringLiteral("App.UnhandledException"));
+    EXPECT_EQ(log.value(1), QStringLiteral("NilObjectException"));
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_TRUE(reports.reports[0].reason.endsWith(QStringLiteral(":  NilObjectException")));
+    EXPECT_EQ(alerts.size(), 1u);
 }
 
 TEST_F(StartupTest, AboutTwiceShowsOneWindow) {

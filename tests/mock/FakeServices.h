@@ -1,9 +1,12 @@
 #pragma once
 
+#include "mock/FakeClock.h"
 #include "mock/FakeDesktop.h"
 #include "mock/FakeFileManager.h"
 #include "mock/FakeLog.h"
+#include "mock/FakeNameResolver.h"
 #include "mock/FakeProcessRunner.h"
+#include "mock/FakeSaveDialog.h"
 #include "mock/FakeSystemInfo.h"
 #include "platform/base/Services.h"
 
@@ -20,12 +23,16 @@ class ServicesLayer {
 };
 
 // One fake of every machine service, installed while the object lives. The Mac root and the
-// executable path stay what they were until a test sets them in `services`.
+// executable path stay what they were until a test sets them in `services`; the crash
+// reporter installs no process-wide handlers.
 class FakeServices {
   public:
     FakeSystemInfo systemInfo;
     FakeDesktop desktop;
     FakeLog log;
+    FakeNameResolver resolver;
+    FakeSaveDialog saveDialog;
+    FakeClock clock;
     FakeProcessRunner processRunner;
     FakeFileManager fileManager;
     rb::Services services = WithFakes();
@@ -36,6 +43,10 @@ class FakeServices {
         s.systemInfo = &systemInfo;
         s.desktop = &desktop;
         s.log = &log;
+        s.resolver = &resolver;
+        s.saveDialog = &saveDialog;
+        s.clock = &clock;
+        s.processHandlers = false;
         s.processRunner = &processRunner;
         s.fileManager = &fileManager;
         return s;

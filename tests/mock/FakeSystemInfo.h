@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -19,6 +20,26 @@ class FakeSystemInfo : public rb::SystemInfo {
     std::optional<int> openclCount = 1;
     std::optional<rb::VolumeSizeKB> volume = rb::VolumeSizeKB{500000000, 120000000};
 
+    QString userName = QStringLiteral("Jane Appleseed");
+    QString computerName = QStringLiteral("Jane's MacBook Pro");
+    QString osName = QStringLiteral("Mac OS X");
+    QString osVersion = QStringLiteral("10.8.5");
+    int processorCount = 4;
+    QString commandLine = QStringLiteral("/Applications/Kelvaro.app/Contents/MacOS/Kelvaro");
+    quint64 memoryUsed = 3 * 1024 * 1024;
+    int objectCount = 42;
+    std::optional<rb::TaskInfo> task =
+        rb::TaskInfo{50.0 * 1024 * 1024, 2.5 * 1024 * 1024 * 1024, 60.0 * 1024 * 1024, 1234};
+    std::optional<rb::VMStatistics> vm = rb::VMStatistics{4096, 100000, 200000, 300000, 50000};
+    QList<rb::NetworkInterfaceInfo> interfaces = {
+        {QStringLiteral("127.0.0.1"), QStringLiteral("00:00:00:00:00:00"),
+         QStringLiteral("255.0.0.0")},
+        {QStringLiteral("192.168.1.20"), QStringLiteral("00:1a:2b:3c:4d:5e"),
+         QStringLiteral("255.255.255.0")}};
+    // Dates by path; a path not listed has none.
+    QHash<QString, rb::FileDates> fileDates;
+    std::optional<QString> email = QStringLiteral("jane@example.org");
+
     // What the code under test asked for last.
     qint64 lastOpenCLMask = -1;
     QString lastVolumePath;
@@ -37,6 +58,19 @@ class FakeSystemInfo : public rb::SystemInfo {
         lastVolumePath = path;
         return volume;
     }
+    QString UserName() override { return userName; }
+    QString ComputerName() override { return computerName; }
+    QString OSName() override { return osName; }
+    QString OSVersionString() override { return osVersion; }
+    int ProcessorCount() override { return processorCount; }
+    QString CommandLine() override { return commandLine; }
+    quint64 MemoryUsed() override { return memoryUsed; }
+    int ObjectCount() override { return objectCount; }
+    std::optional<rb::TaskInfo> Task() override { return task; }
+    std::optional<rb::VMStatistics> MemoryStatistics() override { return vm; }
+    QList<rb::NetworkInterfaceInfo> NetworkInterfaces() override { return interfaces; }
+    rb::FileDates DatesOfFile(const QString& path) override { return fileDates.value(path); }
+    std::optional<QString> UserEmailAddress() override { return email; }
 };
 
 // Installs `info` as rb::CurrentSystemInfo() for its lifetime; the other services stay.

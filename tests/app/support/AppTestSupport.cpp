@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTimer>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -94,7 +95,12 @@ MacRootFixture::MacRootFixture(const Machine& machine) {
 void AppTest::SetUp() {
     int argc = 0;
     rb::RuntimeInit(argc, nullptr);
+    // An earlier test's quit leaves every nested loop (a modal report) ending at once; one
+    // short run of the main loop clears that.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     QLocale::setDefault(QLocale::c());
+    fakes.desktop.press = FakeDesktop::Press::Alternate;
     rb::RuntimeRegisterAppObject(&app);
     services.systemInfo = &machine.info;
     services.executablePath = BuiltBundleDir() + QStringLiteral("/Contents/MacOS/Kelvaro");

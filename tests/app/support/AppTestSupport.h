@@ -13,6 +13,7 @@
 #include "app/App.h"
 #include "app/MainWindow.h"
 #include "mock/FakeServices.h"
+#include "support/ReportResponder.h"
 
 namespace apptest {
 
@@ -98,6 +99,9 @@ class AppTest : public ::testing::Test {
     QStringList& log = fakes.log.lines;
     QStringList& messages = fakes.desktop.messages;
     QStringList& urls = fakes.desktop.urls;
+    // Report windows are closed as they appear; the alert after one answers "Continue".
+    testsupport::ReportResponder reports;
+    std::vector<rb::MessageDialog>& alerts = fakes.desktop.dialogs;
 
   private:
     std::unique_ptr<MacRootFixture> root_;

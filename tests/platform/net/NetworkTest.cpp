@@ -48,7 +48,7 @@ TEST(NetworkTest, AllAnsweredEndsWithTheSlowest) {
 }
 
 TEST(NetworkTest, SystemResolverAnswersLiteralsAndRefusesEmptyNames) {
-    auto& resolver = rb::HostInfoResolver::Instance();
+    rb::HostInfoResolver resolver;
     EXPECT_EQ(rb::Network::LookupIPAddress(resolver, QStringLiteral("127.0.0.1")),
               QStringLiteral("127.0.0.1"));
     EXPECT_EQ(rb::Network::LookupIPAddress(resolver, QString()), QString());

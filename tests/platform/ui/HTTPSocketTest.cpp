@@ -9,8 +9,10 @@
 #include <memory>
 
 #include "mock/FakeNameResolver.h"
+#include "mock/FakeServices.h"
 #include "platform/base/Runtime.h"
 #include "platform/ui/HTTPSocket.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -176,6 +178,18 @@ TEST_F(HTTPSocketTest, PostsTheExactRequestForEveryEncodedCharacter) {
                   "Host: reports.test:" +
                   QByteArray::number(server.Port()) + "\r\n\r\n" + body);
     EXPECT_EQ(resolver.asked, QStringList{QStringLiteral("reports.test")});
+}
+
+TEST_F(HTTPSocketTest, DictionaryFieldsGoOutInTheirOrder) {
+    rb::Dictionary fields;
+    fields.SetValue(QStringLiteral("text"), QStringLiteral("a b&c"));
+    fields.SetValue(QStringLiteral("n"), 2);
+    fields.SetValue(QStringLiteral("TEXT"), QStringLiteral("again"));  // the same key
+    socket.SetFormData(fields);
+    server.SetAnswer(ScriptedServer::Reply("HTTP/1.0 200 OK\r\n\r\n"));
+    PostAndWait();
+    ASSERT_EQ(server.Requests().size(), 1);
+    EXPECT_TRUE(server.Requests()[0].endsWith("\r\n\r\ntext=again&n=2"));
 }
 
 TEST_F(HTTPSocketTest, RawPostContentReplacesTheForm) {
@@ -357,6 +371,36 @@ TEST_F(HTTPSocketTest, NewPostAbandonsTheOneInProgress) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return recorder.Ended(); }, 5000));
     EXPECT_EQ(recorder.events.last(), QStringLiteral("PageReceived"));
     EXPECT_EQ(errors, 1);
+}
+
+TEST_F(HTTPSocketTest, WithoutItsOwnResolverTheInstalledOneAnswers) {
+    FakeServices fakes;
+    fakes.resolver.addresses[QStringLiteral("reports.test")] = QStringLiteral("127.0.0.1");
+    rb::HTTPSocket plain;
+    Recorder seen;
+    seen.Attach(plain);
+    server.SetAnswer(ScriptedServer::Reply("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nOK"));
+    plain.Post(Url());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.Ended(); }, 5000));
+    EXPECT_EQ(seen.events.last(), QStringLiteral("PageReceived"));
+    EXPECT_EQ(fakes.resolver.asked, QStringList{QStringLiteral("reports.test")});
+}
+
+TEST_F(HTTPSocketTest, ClosingTheOwnerWindowEndsThePost) {
+    auto* window = new rb::Window;
+    QPointer<rb::HTTPSocket> owned = new rb::HTTPSocket(*window, &resolver);
+    Recorder seen;
+    seen.Attach(*owned);
+    owned->SetFormData({{QStringLiteral("text"), QStringLiteral("x")}});
+    server.SetAnswer([](QTcpSocket*) {});  // never answers
+    owned->Post(Url());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.events.isEmpty(); }, 5000));
+    window->Close();
+    owned->Post(Url());  // a closed window's socket posts no more
+    QTest::qWait(100);
+    EXPECT_EQ(seen.events, QStringList{QStringLiteral("Connected")});
+    EXPECT_EQ(server.Requests().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owned.isNull(); }, 5000));  // deleted with the window
 }
 
 TEST_F(HTTPSocketTest, DeletingTheSocketMidPostIsQuiet) {

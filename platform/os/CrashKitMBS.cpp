@@ -1,0 +1,125 @@
+#include "platform/os/CrashKitMBS.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <array>
+#include <atomic>
+#include <exception>
+
+#include "platform/base/Plist.h"
+#include "platform/base/Services.h"
+
+namespace rb {
+
+namespace {
+
+constexpr int kMaxSignal = 31;
+
+std::array<std::atomic<SignalHandlerMBS*>, kMaxSignal + 1> g_signalObjects{};
+std::atomic<GlobalExceptionHandlerMBS*> g_exceptionObject{nullptr};
+std::terminate_handler g_previousTerminate = nullptr;
+bool g_terminateInstalled = false;
+std::vector<int> g_recorded;
+
+void OnSignal(int n) {
+    SignalHandlerMBS* object = g_signalObjects[static_cast<size_t>(n)].load();
+    if (object != nullptr) object->Event_Signal(n);
+    // Nobody ended the process: let the signal do what it would have done without us.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(n, &dfl, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, n);
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    raise(n);
+}
+
+[[noreturn]] void OnTerminate() {
+    const std::terminate_handler previous = g_previousTerminate;
+    std::set_terminate(previous);
+    if (GlobalExceptionHandlerMBS* object = g_exceptionObject.load()) object->Event_GotException();
+    if (previous != nullptr) previous();
+    std::abort();
+}
+
+}  // namespace
+
+SignalHandlerMBS::~SignalHandlerMBS() {
+    for (auto& slot : g_signalObjects) {
+        SignalHandlerMBS* self = this;
+        slot.compare_exchange_strong(self, nullptr);
+    }
+}
+
+bool SignalHandlerMBS::SetEventHandler(int n) {
+    if (n < 1 || n > kMaxSignal) return false;
+    if (!ProcessHandlersEnabled()) {
+        g_recorded.push_back(n);
+        if (n == SIGKILL || n == SIGSTOP) return false;
+        g_signalObjects[static_cast<size_t>(n)].store(this);
+        return true;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, n);
+    action.sa_flags = SA_RESTART | SA_ONSTACK;
+    if (sigaction(n, &action, nullptr) != 0) return false;
+    g_signalObjects[static_cast<size_t>(n)].store(this);
+    return true;
+}
+
+void SignalHandlerMBS::Event_Signal(int) {}
+
+GlobalExceptionHandlerMBS::GlobalExceptionHandlerMBS() {
+    g_exceptionObject.store(this);
+    if (ProcessHandlersEnabled() && !g_terminateInstalled) {
+        g_terminateInstalled = true;
+        g_previousTerminate = std::set_terminate(OnTerminate);
+    }
+}
+
+GlobalExceptionHandlerMBS::~GlobalExceptionHandlerMBS() {
+    GlobalExceptionHandlerMBS* self = this;
+    g_exceptionObject.compare_exchange_strong(self, nullptr);
+}
+
+void ExitMBS(int code) {
+    _exit(code);
+}
+
+FolderItemPtr LogsFolderMBS(int domain) {
+    if (domain != 0) return nullptr;
+    const QString path = QDir::homePath() + QStringLiteral("/Library/Logs");
+    if (!QFileInfo(path).isDir()) return nullptr;
+    return FolderItem::Make(path);
+}
+
+QString ApplicationNameMBS() {
+    const QFileInfo exe(ExecutablePath());
+    const QString plist = exe.dir().absoluteFilePath(QStringLiteral("../Info.plist"));
+    const QString name = PlistString(plist, QStringLiteral("CFBundleName"));
+    return name.isEmpty() ? exe.fileName() : name;
+}
+
+bool ProcessHandlersEnabled() {
+    return CurrentServices().processHandlers;
+}
+const std::vector<int>& RecordedSignalsForTesting() {
+    return g_recorded;
+}
+void ClearRecordedSignalsForTesting() {
+    g_recorded.clear();
+}
+SignalHandlerMBS* SignalObjectForTesting(int n) {
+    return n >= 1 && n <= kMaxSignal ? g_signalObjects[static_cast<size_t>(n)].load() : nullptr;
+}
+GlobalExceptionHandlerMBS* ExceptionObjectForTesting() {
+    return g_exceptionObject.load();
+}
+
+}  // namespace rb

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/base/FolderItem.h"
+
+namespace rb {
+
+// Routes Unix signals to an event of an object. The event runs inside the signal handler, on
+// the thread that took the signal (on its alternate signal stack when the thread has one),
+// with that signal blocked: it may make async-signal-safe calls only.
+class SignalHandlerMBS {
+  public:
+    SignalHandlerMBS() = default;
+    virtual ~SignalHandlerMBS();
+    SignalHandlerMBS(const SignalHandlerMBS&) = delete;
+    SignalHandlerMBS& operator=(const SignalHandlerMBS&) = delete;
+
+    // Installs the handler for signal n (1 to 31) with restartable system calls, n blocked
+    // while it runs, on the alternate signal stack; this object then receives n, replacing an
+    // earlier one. False when the system refuses (as for SIGKILL) or n is out of range.
+    bool SetEventHandler(int n);
+
+    virtual void Event_Signal(int n);
+};
+
+// Raises GotException when a C++ exception is not caught. The first instance made in the
+// process installs the terminate handler; the newest instance receives the event. The handler
+// restores the terminate handler that was there before, then raises GotException on the thread
+// whose exception was not caught; if the event returns, that earlier handler runs (it aborts).
+class GlobalExceptionHandlerMBS {
+  public:
+    GlobalExceptionHandlerMBS();
+    virtual ~GlobalExceptionHandlerMBS();
+    GlobalExceptionHandlerMBS(const GlobalExceptionHandlerMBS&) = delete;
+    GlobalExceptionHandlerMBS& operator=(const GlobalExceptionHandlerMBS&) = delete;
+
+    virtual void Event_GotException() {}
+};
+
+// Ends the process at once with `code`: no exit handlers, no flushing. Async-signal-safe.
+[[noreturn]] void ExitMBS(int code);
+
+// The Logs folder of a domain: 0 is the user's ~/Library/Logs. nullptr when the folder does
+// not exist or the domain is unknown.
+FolderItemPtr LogsFolderMBS(int domain);
+
+// The application's name: CFBundleName of the bundle around the executable, else the
+// executable's file name.
+QString ApplicationNameMBS();
+
+// Signal and terminate handlers act on the whole process. Where the services say no
+// (Services::processHandlers, a test running the program's start-up in its own process),
+// SetEventHandler only records the signal it was asked for (and still answers false for
+// SIGKILL), and new exception handler objects leave the terminate handler alone.
+bool ProcessHandlersEnabled();
+// What SetEventHandler was asked for while installing was off, in order.
+const std::vector<int>& RecordedSignalsForTesting();
+void ClearRecordedSignalsForTesting();
+// The object that receives signal n, and the one that receives GotException (tests).
+SignalHandlerMBS* SignalObjectForTesting(int n);
+GlobalExceptionHandlerMBS* ExceptionObjectForTesting();
+
+}  // namespace rb

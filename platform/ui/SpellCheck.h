@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QSyntaxHighlighter>
+#include <memory>
+
+class Hunspell;
+class QStringEncoder;
+
+namespace rb {
+
+// Words checked against an installed Hunspell dictionary.
+class SpellChecker {
+  public:
+    ~SpellChecker();
+    SpellChecker(const SpellChecker&) = delete;
+    SpellChecker& operator=(const SpellChecker&) = delete;
+
+    // The English dictionary (en_US, else en_GB, else any other en_*) of the first folder
+    // that holds one; nullptr when none does.
+    static std::shared_ptr<SpellChecker> LoadEnglish(const QStringList& folders);
+    // The folders Hunspell looks in: $DICPATH's entries, then the system's.
+    static QStringList DictionaryFolders();
+    // The English checker of DictionaryFolders(), loaded once and shared while in use.
+    static std::shared_ptr<SpellChecker> Shared();
+
+    QString Language() const { return language_; }
+    bool Correct(const QString& word) const;
+
+  private:
+    SpellChecker() = default;
+    std::unique_ptr<Hunspell> hunspell_;
+    std::unique_ptr<QStringEncoder> encoder_;
+    QString language_;
+};
+
+// Underlines the words of a document that the checker does not know.
+class SpellHighlighter : public QSyntaxHighlighter {
+  public:
+    SpellHighlighter(QTextDocument* document, std::shared_ptr<SpellChecker> checker);
+
+  protected:
+    void highlightBlock(const QString& text) override;
+
+  private:
+    std::shared_ptr<SpellChecker> checker_;
+};
+
+}  // namespace rb
