@@ -11,39 +11,14 @@
 #include <QTemporaryDir>
 
 #include "support/MacFixtures.h"
+#include "support/Xvfb.h"
 
 namespace {
 
 using fixtures::Arch;
 using fixtures::MachOType;
 
-// A private X server; -displayfd tells us the display number it took.
-class Xvfb {
-  public:
-    Xvfb() {
-        process_.setProgram(QStringLiteral("Xvfb"));
-        process_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
-                               QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp")});
-        process_.start();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 20000 && !process_.canReadLine()) process_.waitForReadyRead(200);
-        display_ = QString::fromLatin1(process_.readLine()).trimmed();
-    }
-    ~Xvfb() {
-        process_.terminate();
-        process_.waitForFinished(5000);
-    }
-    QString Display() const {
-        return display_.isEmpty() ? QString() : QStringLiteral(":") + display_;
-    }
-
-  private:
-    QProcess process_;
-    QString display_;
-};
+using testsupport::Xvfb;
 
 // The program's trace, read from its standard error.
 class Trace {
