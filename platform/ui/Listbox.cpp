@@ -37,10 +37,10 @@ class Listbox::View : public QTreeWidget {
     Listbox* owner_;
 };
 
-std::vector<int> ResolveColumnWidths(const QString& spec, int columns, int available) {
+std::vector<int> ResolveColumnWidths(const QString& columnWidths, int columns, int available) {
     if (columns <= 0) return {};
     available = qMax(0, available);
-    const QStringList entries = spec.split(QLatin1Char(','));
+    const QStringList entries = columnWidths.split(QLatin1Char(','));
     std::vector<int> widths(static_cast<size_t>(columns), 0);
     std::vector<double> shares(static_cast<size_t>(columns), 0);
     int fixed = 0;

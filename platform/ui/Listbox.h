@@ -108,8 +108,8 @@ class Listbox : public RectControl {
 };
 
 // Widths in points of `columns` columns sharing `available` points, as ColumnWidths reads
-// `spec`. The widths never add up to more than `available` unless the fixed entries do.
-std::vector<int> ResolveColumnWidths(const QString& spec, int columns, int available);
+// `columnWidths`. The widths never add up to more than `available` unless the fixed entries do.
+std::vector<int> ResolveColumnWidths(const QString& columnWidths, int columns, int available);
 
 // Puts `control` inside the control `containerName` of the same window: drawn over it, as a
 // label over a list's rows. Both keep their window coordinates and locks.

@@ -152,35 +152,35 @@ QByteArray InfoPlist(const std::vector<std::pair<QString, QString>>& entries, bo
     return bytes;
 }
 
-bool MakeBundle(const QString& path, const BundleSpec& spec) {
+bool MakeBundle(const QString& path, const BundleSpec& bundle) {
     if (!QDir().mkpath(path + QStringLiteral("/Contents"))) return false;
-    if (!spec.noInfoPlist) {
+    if (!bundle.noInfoPlist) {
         QByteArray plist;
-        if (spec.rawInfoPlist) {
-            plist = *spec.rawInfoPlist;
+        if (bundle.rawInfoPlist) {
+            plist = *bundle.rawInfoPlist;
         } else {
             std::vector<std::pair<QString, QString>> entries;
-            if (!spec.identifier.isEmpty())
-                entries.emplace_back(QStringLiteral("CFBundleIdentifier"), spec.identifier);
-            if (!spec.executableName.isEmpty())
-                entries.emplace_back(QStringLiteral("CFBundleExecutable"), spec.executableName);
-            plist = InfoPlist(entries, spec.binaryPlist);
+            if (!bundle.identifier.isEmpty())
+                entries.emplace_back(QStringLiteral("CFBundleIdentifier"), bundle.identifier);
+            if (!bundle.executableName.isEmpty())
+                entries.emplace_back(QStringLiteral("CFBundleExecutable"), bundle.executableName);
+            plist = InfoPlist(entries, bundle.binaryPlist);
         }
         if (!WriteFile(path + QStringLiteral("/Contents/Info.plist"), plist)) return false;
     }
-    if (spec.executable && !spec.executableName.isEmpty())
-        return WriteFile(path + QStringLiteral("/Contents/MacOS/") + spec.executableName,
-                         *spec.executable);
+    if (bundle.executable && !bundle.executableName.isEmpty())
+        return WriteFile(path + QStringLiteral("/Contents/MacOS/") + bundle.executableName,
+                         *bundle.executable);
     return true;
 }
 
 bool MakeBundle(const QString& path, const QString& identifier, const QByteArray& code) {
-    BundleSpec spec;
-    spec.identifier = identifier;
-    spec.executableName = QFileInfo(path).completeBaseName();
-    if (spec.executableName.isEmpty()) spec.executableName = QStringLiteral("main");
-    spec.executable = code;
-    return MakeBundle(path, spec);
+    BundleSpec bundle;
+    bundle.identifier = identifier;
+    bundle.executableName = QFileInfo(path).completeBaseName();
+    if (bundle.executableName.isEmpty()) bundle.executableName = QStringLiteral("main");
+    bundle.executable = code;
+    return MakeBundle(path, bundle);
 }
 
 QByteArray AppleDouble(const char* type, const char* creator) {

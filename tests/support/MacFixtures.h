@@ -52,7 +52,7 @@ struct BundleSpec {
 
 // Makes the bundle folder `path` (".app", ".kext", ".bundle") with Contents/Info.plist and the
 // executable. False on an I/O failure.
-bool MakeBundle(const QString& path, const BundleSpec& spec);
+bool MakeBundle(const QString& path, const BundleSpec& bundle);
 
 // The common case: a bundle whose executable is `code`, named after the bundle's base name.
 bool MakeBundle(const QString& path, const QString& identifier, const QByteArray& code);

@@ -177,10 +177,10 @@ TEST(PopupMenuTest, FirstRowIsSelectedUntilCodeChoosesAnother) {
 
 TEST(LabelTest, SmallSystemCentredLabel) {
     rb::Label label;
-    rb::ControlSpec spec = At(0, 0, 460, 20);
-    spec.font = QStringLiteral("SmallSystem");
-    spec.textAlign = rb::Label::AlignCenter;
-    label._SetProperties(spec);
+    rb::ControlSpec props = At(0, 0, 460, 20);
+    props.font = QStringLiteral("SmallSystem");
+    props.textAlign = rb::Label::AlignCenter;
+    label._SetProperties(props);
     auto* widget = static_cast<QLabel*>(label.Widget());
     EXPECT_EQ(widget->font().pixelSize(), 11);
     EXPECT_TRUE(widget->alignment().testFlag(Qt::AlignHCenter));
@@ -203,9 +203,9 @@ TEST(SpellCheckTest, MisspeltWordsAreUnderlinedWhereADictionaryIsInstalled) {
     EXPECT_FALSE(checker->Correct(QStringLiteral("aplicaton")));
 
     rb::TextArea area;
-    rb::ControlSpec spec = At(0, 0, 300, 100);
-    spec.spellCheck = true;
-    area._SetProperties(spec);
+    rb::ControlSpec props = At(0, 0, 300, 100);
+    props.spellCheck = true;
+    area._SetProperties(props);
     ASSERT_TRUE(area.SpellChecking());
     int changes = 0;
     area.OnTextChange = [&](rb::TextArea&) { ++changes; };

@@ -98,7 +98,7 @@ class ListboxTest : public ::testing::Test {
 
 TEST(ColumnWidthsTest, EntriesInPointsPercentAndShares) {
     struct Case {
-        const char* spec;
+        const char* columnWidths;
         int columns;
         int available;
         std::vector<int> widths;
@@ -114,9 +114,10 @@ TEST(ColumnWidthsTest, EntriesInPointsPercentAndShares) {
         {"", 0, 100, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(rb::ResolveColumnWidths(QString::fromUtf8(c.spec), c.columns, c.available),
-                  c.widths)
-            << c.spec << " over " << c.available;
+        EXPECT_EQ(
+            rb::ResolveColumnWidths(QString::fromUtf8(c.columnWidths), c.columns, c.available),
+            c.widths)
+            << c.columnWidths << " over " << c.available;
 }
 
 TEST_F(ListboxTest, LaidOutFromItsRow) {
