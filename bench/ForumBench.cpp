@@ -9,31 +9,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "support/Xvfb.h"
+
 namespace {
 
-class Xvfb {
-  public:
-    Xvfb() {
-        process_.start(
-            QStringLiteral("Xvfb"),
-            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-             QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-             QStringLiteral("tcp")});
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 20000 && !process_.canReadLine()) process_.waitForReadyRead(200);
-        display_ = QStringLiteral(":") + QString::fromLatin1(process_.readLine()).trimmed();
-    }
-    ~Xvfb() {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    QString Display() const { return display_; }
-
-  private:
-    QProcess process_;
-    QString display_;
-};
+using testsupport::Xvfb;
 
 QProcessEnvironment Env(const QString& display) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
