@@ -54,6 +54,7 @@ void Programme::Event_Open() {
             Timer1()->SetMode(rb::Timer::ModeMultiple);
         }
         UpdateBar();
+        StartNextRun();
         rb::SpotlightQuery* query = SpotlightQuery1();
         query->SetSynchronous(false);
         query->SetQuery(kQuery);
@@ -67,6 +68,7 @@ void Programme::Event_Close() {
     Closed = true;
     Timer1()->SetMode(rb::Timer::ModeOff);
     itemsToCheck.clear();
+    fileRuns_.Clear();
     if (dic) dic->Clear();
     SpotlightQuery1()->Stop();
     List()->DeleteAllRows();
@@ -95,6 +97,7 @@ void Programme::SpotlightQuery1_Changed(rb::SpotlightQuery&,
         rb::YieldToFramework();
     }
     UpdateBar();
+    StartNextRun();
 }
 
 void Programme::Timer1_Action(rb::Timer& timer) {
@@ -115,6 +118,7 @@ void Programme::Timer1_Action(rb::Timer& timer) {
             Check(std::get<rb::FolderItemPtr>(element));
     }
     UpdateBar();
+    StartNextRun();
 }
 
 void Programme::List_Change(rb::Listbox&) {
@@ -173,22 +177,14 @@ void Programme::Check(rb::FolderItemPtr item) {
             return;
         }
 
-        rb::CFURLMBSPtr url = rb::NewCFURLMBSFile(item);
-        if (!url) return;
-        rb::CFBundleMBSPtr bundle = rb::CreateBundleMBS(url);
-        if (!bundle) return;
-        rb::CFURLMBSPtr executableURL = bundle->ExecutableFile();
-        if (!executableURL) {
-            log(QStringLiteral("ExecutableURL failed"));
-            return;
-        }
-        rb::FolderItemPtr executable = executableURL->file();
+        QString failure;
+        rb::FolderItemPtr executable = ExecutableOf(item, &failure);
         if (!executable) {
-            log(QStringLiteral("ExecutableFile not found"));
+            if (!failure.isEmpty()) log(failure);
             return;
         }
 
-        const QString description = rb::FileToolOutput(*executable);
+        const QString description = fileRuns_.Output(*executable);
         log(description);
         if (scans::HoldsPowerPCWithoutIntel32(description)) {
             rb::System::DebugLog(QStringLiteral("PPC app found"));
@@ -196,6 +192,42 @@ void Programme::Check(rb::FolderItemPtr item) {
         }
     } catch (const rb::NilObjectException&) {
         // The item stays taken up; whatever was written stays.
+    }
+}
+
+rb::FolderItemPtr Programme::ExecutableOf(const rb::FolderItemPtr& item, QString* failure) {
+    rb::CFURLMBSPtr url = rb::NewCFURLMBSFile(item);
+    if (!url) return nullptr;
+    rb::CFBundleMBSPtr bundle = rb::CreateBundleMBS(url);
+    if (!bundle) return nullptr;
+    rb::CFURLMBSPtr executableURL = bundle->ExecutableFile();
+    if (!executableURL) {
+        *failure = QStringLiteral("ExecutableURL failed");
+        return nullptr;
+    }
+    rb::FolderItemPtr executable = executableURL->file();
+    if (!executable) *failure = QStringLiteral("ExecutableFile not found");
+    return executable;
+}
+
+void Programme::StartNextRun() {
+    if (Closed || itemsToCheck.empty() || !dic) return;
+    try {
+        const QueueItem& next = itemsToCheck.back();
+        rb::FolderItemPtr item;
+        if (const auto* found = std::get_if<rb::SpotlightItemPtr>(&next))
+            item = *found ? (*found)->File() : nullptr;
+        else
+            item = std::get<rb::FolderItemPtr>(next);
+        // Only what Check will hand to the tool: not yet judged, no classic application.
+        if (!item || dic->HasKey(item->URLPath()) || !item->Parent() ||
+            SameText(item->MacType(), "APPL"))
+            return;
+        QString failure;
+        if (rb::FolderItemPtr executable = ExecutableOf(item, &failure))
+            fileRuns_.Start(*executable);
+    } catch (const rb::RuntimeException&) {
+        // Check meets the same fault in its own tick.
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/base/Dictionary.h"
 #include "platform/base/FolderItem.h"
+#include "platform/os/FileTool.h"
 #include "platform/ui/Listbox.h"
 #include "platform/ui/SpotlightQuery.h"
 #include "platform/ui/Timer.h"
@@ -78,6 +79,13 @@ class Programme : public rb::Window {
   private:
     void Enqueue(QueueItem item);
     void AddRow(const rb::FolderItemPtr& item, const rb::FolderItemPtr& parent);
+    // The bundle's main executable, whose code decides on `item`; nil when there is none,
+    // with the reason in `failure` where the check logs one.
+    static rb::FolderItemPtr ExecutableOf(const rb::FolderItemPtr& item, QString* failure);
+    // Starts the tool on the item the next tick will take, so that the tick need not wait.
+    void StartNextRun();
+
+    rb::FileToolRuns fileRuns_;
 
     std::unique_ptr<rb::SpotlightQuery> query_;
     rb::Timer* timer_ = nullptr;  // the window's own

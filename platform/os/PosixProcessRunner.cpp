@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <cerrno>
+#include <csignal>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Services.h"
@@ -34,6 +36,8 @@ class Pipe {
     int Write() const { return fds_[1]; }
     void CloseRead() { CloseFd(fds_[0]); }
     void CloseWrite() { CloseFd(fds_[1]); }
+    // Hands the read end over to the caller.
+    int Release() { return std::exchange(fds_[0], -1); }
 
   private:
     static void CloseFd(int& fd) {
@@ -43,12 +47,58 @@ class Pipe {
     int fds_[2] = {-1, -1};
 };
 
+// A spawned child and the read end of the pipe that it holds the only write end of.
+class PosixRunningProcess : public RunningProcess {
+  public:
+    PosixRunningProcess(pid_t pid, int readFd) : pid_(pid), fd_(readFd) {}
+    ~PosixRunningProcess() override {
+        if (pid_ < 0) return;
+        // Dropped unread: nothing wants its output any more.
+        ::kill(pid_, SIGKILL);
+        ::close(fd_);
+        Reap();
+    }
+    PosixRunningProcess(const PosixRunningProcess&) = delete;
+    PosixRunningProcess& operator=(const PosixRunningProcess&) = delete;
+
+    QByteArray Wait() override {
+        if (pid_ < 0) return {};
+        QByteArray output;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n > 0) {
+                output.append(buffer, n);
+            } else if (n == 0 || errno != EINTR) {
+                break;
+            }
+        }
+        ::close(fd_);
+        Reap();
+        return output;
+    }
+
+  private:
+    void Reap() {
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+
+    pid_t pid_;
+    int fd_;
+};
+
 }  // namespace
 
 QByteArray PosixProcessRunner::Run(const QString& program, const QStringList& arguments) {
-    Pipe out;
-    if (!out.Ok()) return {};
+    return Start(program, arguments)->Wait();
+}
 
+std::unique_ptr<RunningProcess> PosixProcessRunner::Start(const QString& program,
+                                                          const QStringList& arguments) {
+    Pipe out;
     std::vector<QByteArray> storage;
     storage.reserve(static_cast<size_t>(arguments.size()) + 1);
     storage.push_back(QFile::encodeName(program));
@@ -57,31 +107,20 @@ QByteArray PosixProcessRunner::Run(const QString& program, const QStringList& ar
     for (QByteArray& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.Write(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out.Write(), STDERR_FILENO);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    out.CloseWrite();  // the child holds the only write end now: end of file means it is done
-    if (spawned != 0) return {};
-
-    QByteArray output;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(out.Read(), buffer, sizeof buffer);
-        if (n > 0) {
-            output.append(buffer, n);
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
+    if (out.Ok()) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out.Write(), STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out.Write(), STDERR_FILENO);
+        if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return output;
+    // The child holds the only write end now: end of file means it is done.
+    out.CloseWrite();
+    if (pid < 0) return std::make_unique<PosixRunningProcess>(-1, -1);
+    return std::make_unique<PosixRunningProcess>(pid, out.Release());
 }
 
 }  // namespace rb

@@ -8,6 +8,8 @@ namespace rb {
 class PosixProcessRunner : public ProcessRunner {
   public:
     QByteArray Run(const QString& program, const QStringList& arguments) override;
+    std::unique_ptr<RunningProcess> Start(const QString& program,
+                                          const QStringList& arguments) override;
 };
 
 }  // namespace rb

@@ -120,6 +120,9 @@ TEST_F(ApplicationScan, WalkQueuesCandidatesAndTheLastQueuedIsJudgedFirst) {
     EXPECT_EQ(w->barMaximum, 9);
     EXPECT_EQ(w->bar()->Maximum(), 9);
     EXPECT_EQ(w->bar()->Value(), 0);
+    // The tool already runs for the item the first tick takes, so that tick need not wait.
+    ASSERT_EQ(runner.Count(), 1);
+    EXPECT_TRUE(runner.calls[0].last().endsWith(QStringLiteral("G5.app/Contents/MacOS/G5")));
 
     TickToEnd(w);
     EXPECT_EQ(Rows(w), QStringList({QStringLiteral("G5 | /Applications/Utilities"),
