@@ -8,6 +8,7 @@
 #include "platform/ui/FileIcons.h"
 #include "platform/ui/Yield.h"
 #include "scans/FileDescription.h"
+#include "scans/RunsAhead.h"
 #include "shell/InfoWindow.h"
 
 namespace {
@@ -54,7 +55,7 @@ void Programme::Event_Open() {
             Timer1()->SetMode(rb::Timer::ModeMultiple);
         }
         UpdateBar();
-        StartNextRun();
+        StartNextRuns();
         rb::SpotlightQuery* query = SpotlightQuery1();
         query->SetSynchronous(false);
         query->SetQuery(kQuery);
@@ -97,7 +98,7 @@ void Programme::SpotlightQuery1_Changed(rb::SpotlightQuery&,
         rb::YieldToFramework();
     }
     UpdateBar();
-    StartNextRun();
+    StartNextRuns();
 }
 
 void Programme::Timer1_Action(rb::Timer& timer) {
@@ -118,7 +119,7 @@ void Programme::Timer1_Action(rb::Timer& timer) {
             Check(std::get<rb::FolderItemPtr>(element));
     }
     UpdateBar();
-    StartNextRun();
+    StartNextRuns();
 }
 
 void Programme::List_Change(rb::Listbox&) {
@@ -210,15 +211,23 @@ rb::FolderItemPtr Programme::ExecutableOf(const rb::FolderItemPtr& item, QString
     return executable;
 }
 
-void Programme::StartNextRun() {
-    if (Closed || itemsToCheck.empty() || !dic) return;
+void Programme::StartNextRuns() {
+    if (Closed || !dic) return;
+    scans::StartRunsAhead(
+        itemsToCheck, runsAhead_,
+        [](const QueueItem& element) {
+            return std::visit([](const auto& p) -> const void* { return p.get(); }, element);
+        },
+        [this](const QueueItem& element) { StartRun(element); });
+}
+
+void Programme::StartRun(const QueueItem& element) {
     try {
-        const QueueItem& next = itemsToCheck.back();
         rb::FolderItemPtr item;
-        if (const auto* found = std::get_if<rb::SpotlightItemPtr>(&next))
+        if (const auto* found = std::get_if<rb::SpotlightItemPtr>(&element))
             item = *found ? (*found)->File() : nullptr;
         else
-            item = std::get<rb::FolderItemPtr>(next);
+            item = std::get<rb::FolderItemPtr>(element);
         // Only what Check will hand to the tool: not yet judged, no classic application.
         if (!item || dic->HasKey(item->URLPath()) || !item->Parent() ||
             SameText(item->MacType(), "APPL"))

@@ -82,10 +82,12 @@ class Programme : public rb::Window {
     // The bundle's main executable, whose code decides on `item`; nil when there is none,
     // with the reason in `failure` where the check logs one.
     static rb::FolderItemPtr ExecutableOf(const rb::FolderItemPtr& item, QString* failure);
-    // Starts the tool on the item the next tick will take, so that the tick need not wait.
-    void StartNextRun();
+    // Starts the tool on the items the next ticks take, so that a tick need not wait for it.
+    void StartNextRuns();
+    void StartRun(const QueueItem& element);
 
     rb::FileToolRuns fileRuns_;
+    std::vector<const void*> runsAhead_;  // the queued elements started for
 
     std::unique_ptr<rb::SpotlightQuery> query_;
     rb::Timer* timer_ = nullptr;  // the window's own

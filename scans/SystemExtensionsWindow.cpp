@@ -7,6 +7,7 @@
 #include "platform/ui/FileIcons.h"
 #include "platform/ui/Yield.h"
 #include "scans/FileDescription.h"
+#include "scans/RunsAhead.h"
 #include "shell/InfoWindow.h"
 
 namespace {
@@ -31,7 +32,7 @@ void SystemExtensionsWindow::Event_Open() {
         bar()->SetValue(0);
         bar()->SetMaximum(static_cast<int>(itemsToCheck.size()));
         Timer1()->SetMode(rb::Timer::ModeMultiple);
-        StartNextRun();
+        StartNextRuns();
     } catch (const rb::RuntimeException&) {
         // A scan that cannot start leaves the window as far as it got.
     }
@@ -55,7 +56,7 @@ bool SystemExtensionsWindow::_FileClose_Action() {
 
 void SystemExtensionsWindow::Timer1_Action(rb::Timer&) {
     CheckNext();
-    StartNextRun();
+    StartNextRuns();
 }
 
 void SystemExtensionsWindow::List_Change(rb::Listbox&) {
@@ -148,13 +149,17 @@ rb::FolderItemPtr SystemExtensionsWindow::ExecutableOf(const rb::FolderItemPtr& 
     return executableURL->file();
 }
 
-void SystemExtensionsWindow::StartNextRun() {
-    if (itemsToCheck.empty() || Timer1()->Mode() == rb::Timer::ModeOff) return;
-    try {
-        QString identifier;
-        if (rb::FolderItemPtr executable = ExecutableOf(itemsToCheck.back(), &identifier))
-            fileRuns_.Start(*executable);
-    } catch (const rb::RuntimeException&) {
-        // The tick that takes the item meets the same fault.
-    }
+void SystemExtensionsWindow::StartNextRuns() {
+    if (Timer1()->Mode() == rb::Timer::ModeOff) return;
+    scans::StartRunsAhead(
+        itemsToCheck, runsAhead_, [](const rb::FolderItemPtr& item) { return item.get(); },
+        [this](const rb::FolderItemPtr& item) {
+            try {
+                QString identifier;
+                if (rb::FolderItemPtr executable = ExecutableOf(item, &identifier))
+                    fileRuns_.Start(*executable);
+            } catch (const rb::RuntimeException&) {
+                // The tick that takes the item meets the same fault.
+            }
+        });
 }

@@ -57,9 +57,10 @@ class SystemExtensionsWindow : public rb::Window {
     // The executable whose code decides on `item`: nil for a missing item, no bundle, one of
     // Apple's own or one without its executable. Gives the bundle's identifier.
     static rb::FolderItemPtr ExecutableOf(const rb::FolderItemPtr& item, QString* identifier);
-    // Starts the tool on the item the next tick will take, so that the tick need not wait.
-    void StartNextRun();
+    // Starts the tool on the items the next ticks take, so that a tick need not wait for it.
+    void StartNextRuns();
 
     rb::Timer* timer_ = nullptr;  // the window's own
     rb::FileToolRuns fileRuns_;
+    std::vector<const void*> runsAhead_;  // the queued items started for
 };

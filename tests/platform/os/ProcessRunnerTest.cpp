@@ -58,7 +58,13 @@ TEST(PosixProcessRunnerTest, AProgramDroppedUnreadIsStoppedAndReaped) {
     rb::PosixProcessRunner runner;
     QElapsedTimer clock;
     clock.start();
+    // Dropped at once (perhaps before it is even spawned), and dropped once surely running:
+    // programs start in order, so the second Wait returns only after the first was spawned.
     runner.Start(QStringLiteral("sleep"), {QStringLiteral("30")}).reset();
+    auto running = runner.Start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    EXPECT_EQ(runner.Start(QStringLiteral("true"), {})->Wait(), QByteArray());
+    running.reset();
+    EXPECT_EQ(runner.Start(QStringLiteral("true"), {})->Wait(), QByteArray());
     EXPECT_LT(clock.elapsed(), 10000) << "dropping must not wait for the program";
     // No child is left behind, running or as a zombie.
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
