@@ -1,6 +1,7 @@
 // Scan speed: builds N bundles on a scratch Mac volume, runs each scan window offscreen from
 // its Open event to the tick that ends it, and prints the wall time against N x 10 ms and the
-// time of one tick's handler (median, p99).
+// time of one tick's handler (median, p99). A bare 10 ms timer with a 0.25 ms handler runs
+// first as the baseline: what the machine itself gives (its stalls show there too).
 //
 //   scan_bench [N...]        (default: 300 1000)
 #include <QApplication>
