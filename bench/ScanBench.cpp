@@ -4,6 +4,8 @@
 // first as the baseline: what the machine itself gives (its stalls show there too).
 //
 //   scan_bench [N...]        (default: 300 1000)
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -112,6 +114,28 @@ double RunBaseline(int ticks) {
     return static_cast<double>(wall.nsecsElapsed()) / 1e6;
 }
 
+// N applications and N kernel extensions under `root`: a third PowerPC only, a third
+// universal (PowerPC and 32-bit Intel), a third 64-bit Intel.
+void MakeVolume(const QTemporaryDir& root, int n) {
+    const QByteArray codes[] = {
+        fixtures::ThinMachO(Arch::Ppc, MachOType::Executable),
+        fixtures::UniversalMachO({Arch::Ppc, Arch::I386}, MachOType::Executable),
+        fixtures::ThinMachO(Arch::X86_64, MachOType::Executable)};
+    const QByteArray kexts[] = {
+        fixtures::ThinMachO(Arch::Ppc, MachOType::KextBundle),
+        fixtures::UniversalMachO({Arch::Ppc, Arch::I386}, MachOType::KextBundle),
+        fixtures::ThinMachO(Arch::X86_64, MachOType::KextBundle)};
+    for (int i = 0; i < n; ++i) {
+        const QString name = QStringLiteral("Item %1").arg(i, 5, 10, QLatin1Char('0'));
+        fixtures::MakeBundle(
+            root.filePath(QStringLiteral("Applications/") + name + QStringLiteral(".app")),
+            QStringLiteral("example.app%1").arg(i), codes[i % 3]);
+        fixtures::MakeBundle(
+            root.filePath(QStringLiteral("Library/Extensions/") + name + QStringLiteral(".kext")),
+            QStringLiteral("example.kext%1").arg(i), kexts[i % 3]);
+    }
+}
+
 void Report(const char* scan, int n, int queued, double ms) {
     // Each queued item takes one tick; the application scan queues what the walk and the
     // query both find, so it has more items than bundles.
@@ -143,27 +167,24 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {300, 1000};
 
+    // Once untimed: in the program a scan window is never the first window, so the process's
+    // one-time costs (fonts, style, icon theme) are paid before.
+    {
+        QTemporaryDir warm;
+        qputenv("KELVARO_ROOT", QFile::encodeName(warm.path()));
+        MakeVolume(warm, 3);
+        int queued = 0;
+        RunScan<SystemExtensionsWindow>(&queued);
+        RunScan<Programme>(&queued);
+    }
+
     for (int n : sizes) {
         QTemporaryDir root;
         qputenv("KELVARO_ROOT", QFile::encodeName(root.path()));
-        // A mix of what the scans meet: a third PowerPC only, a third universal, a third Intel.
-        const QByteArray codes[] = {
-            fixtures::ThinMachO(Arch::Ppc, MachOType::Executable),
-            fixtures::UniversalMachO({Arch::Ppc, Arch::I386}, MachOType::Executable),
-            fixtures::ThinMachO(Arch::X86_64, MachOType::Executable)};
-        const QByteArray kexts[] = {
-            fixtures::ThinMachO(Arch::Ppc, MachOType::KextBundle),
-            fixtures::UniversalMachO({Arch::Ppc, Arch::I386}, MachOType::KextBundle),
-            fixtures::ThinMachO(Arch::X86_64, MachOType::KextBundle)};
-        for (int i = 0; i < n; ++i) {
-            const QString name = QStringLiteral("Item %1").arg(i, 5, 10, QLatin1Char('0'));
-            fixtures::MakeBundle(
-                root.filePath(QStringLiteral("Applications/") + name + QStringLiteral(".app")),
-                QStringLiteral("example.app%1").arg(i), codes[i % 3]);
-            fixtures::MakeBundle(root.filePath(QStringLiteral("Library/Extensions/") + name +
-                                               QStringLiteral(".kext")),
-                                 QStringLiteral("example.kext%1").arg(i), kexts[i % 3]);
-        }
+        MakeVolume(root, n);
+        // Installed software has long been on the disk: no write-back of the fixtures during
+        // the scans.
+        ::sync();
         // The tool alone, for scale: what each tick would wait for without runs started ahead.
         TickTimes().clear();
         const rb::FolderItem executable(
