@@ -3,12 +3,13 @@
 // the request from standard input and streams the answer to standard output
 // (platform/update/FeedWire.h); redirects are reported, never followed. It stops passing on a
 // body after the largest appcast the program accepts and exits with 2 on a malformed request.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QNetworkAccessManager>
-#include <cstdio>
+#include <cerrno>
+#include <optional>
 
 #include "platform/update/Appcast.h"
 #include "platform/update/FeedWire.h"
@@ -18,10 +19,35 @@ namespace {
 
 using rb::feedwire::Event;
 
-void Send(QFile& out, const Event& event) {
+// A program that has gone away ends this one (SIGPIPE, or the write error).
+void Send(const Event& event) {
     const QByteArray bytes = rb::feedwire::Encode(event);
-    // A program that has gone away ends this one (SIGPIPE).
-    if (out.write(bytes) != bytes.size()) _exit(1);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.constData() + done,
+                                  static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) _exit(1);
+        done += n;
+    }
+}
+
+bool Blocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) >= 0;
+}
+
+// All of standard input, when it holds at most `maxBytes`.
+std::optional<QByteArray> ReadInput(qsizetype maxBytes) {
+    QByteArray input;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return input;
+        input.append(buffer, n);
+        if (input.size() > maxBytes) return std::nullopt;
+    }
 }
 
 Event Described(Event::Kind kind, const rb::FeedReply& reply) {
@@ -40,13 +66,12 @@ int main(int argc, char** argv) {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QCoreApplication app(argc, argv);
 
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) return 2;
+    // The pipes may come non-blocking; this program has nothing else to do meanwhile.
+    if (!Blocking(STDIN_FILENO) || !Blocking(STDOUT_FILENO)) return 2;
+    const std::optional<QByteArray> input = ReadInput(64 * 1024);
     const std::optional<rb::FeedRequest> request =
-        rb::feedwire::DecodeRequest(in.read(64 * 1024 + 1));
+        input ? rb::feedwire::DecodeRequest(*input) : std::nullopt;
     if (!request) return 2;
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered)) return 2;
 
     QNetworkAccessManager manager;
     // Bounds what waits here while the program is busy.
@@ -59,21 +84,21 @@ int main(int argc, char** argv) {
             Event event;
             event.kind = Event::Kind::Data;
             event.data = data.left(rb::feedwire::kMaxData);
-            Send(out, event);
+            Send(event);
             passedOn += event.data.size();
         }
         // The program refuses the appcast by now.
         if (passedOn > rb::kMaxAppcastBytes) _exit(0);
     };
     QObject::connect(reply, &rb::FeedReply::metaDataChanged,
-                     [&] { Send(out, Described(Event::Kind::Head, *reply)); });
+                     [&] { Send(Described(Event::Kind::Head, *reply)); });
     QObject::connect(reply, &rb::FeedReply::readyRead, passOn);
     QObject::connect(reply, &rb::FeedReply::finished, [&] {
         passOn();
         Event end = Described(Event::Kind::End, *reply);
         end.noAnswer = reply->NoAnswer();
         end.errorText = reply->ErrorText();
-        Send(out, end);
+        Send(end);
         QCoreApplication::quit();
     });
     const int code = QCoreApplication::exec();
