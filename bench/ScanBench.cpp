@@ -26,6 +26,17 @@ std::vector<double>& TickTimes() {
     return times;
 }
 
+// When each tick began, in ms since the scan's start.
+std::vector<double>& TickStarts() {
+    static std::vector<double> starts;
+    return starts;
+}
+
+QElapsedTimer& ScanClock() {
+    static QElapsedTimer clock;
+    return clock;
+}
+
 // Each window's tick handler, timed.
 template <class Base>
 class Timed : public Base {
@@ -33,6 +44,7 @@ class Timed : public Base {
     void Timer1_Action(rb::Timer& timer) override {
         QElapsedTimer t;
         t.start();
+        TickStarts().push_back(static_cast<double>(ScanClock().nsecsElapsed()) / 1e6);
         Base::Timer1_Action(timer);
         TickTimes().push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
@@ -50,7 +62,8 @@ double Percentile(std::vector<double> v, double p) {
 template <class W>
 double RunScan(int* queued) {
     TickTimes().clear();
-    QElapsedTimer wall;
+    TickStarts().clear();
+    QElapsedTimer& wall = ScanClock();
     wall.start();
     auto* window = rb::ImplicitInstance<Timed<W>>();
     *queued = window->bar()->Maximum();
@@ -73,6 +86,16 @@ void Report(const char* scan, int n, int queued, double ms) {
         "3)\n",
         scan, n, ms, ms / (n * 10.0), queued, ms / (queued * 10.0), "", TickTimes().size(),
         Percentile(TickTimes(), 0.5), Percentile(TickTimes(), 0.99), Percentile(TickTimes(), 1.0));
+    // Where the wall time goes: the start (window, walk) and the gaps between ticks.
+    std::vector<double> gaps;
+    const std::vector<double>& starts = TickStarts();
+    for (size_t i = 1; i < starts.size(); ++i) gaps.push_back(starts[i] - starts[i - 1]);
+    const auto late = std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 11.0; });
+    std::printf(
+        "%-12s        first tick at %.1f ms  gap median %.2f ms  p99 %.2f ms  gaps over 11 ms "
+        "%td\n",
+        "", starts.empty() ? 0.0 : starts.front(), Percentile(gaps, 0.5), Percentile(gaps, 0.99),
+        late);
 }
 
 }  // namespace

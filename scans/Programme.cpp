@@ -8,6 +8,7 @@
 #include "platform/ui/FileIcons.h"
 #include "platform/ui/Yield.h"
 #include "scans/FileDescription.h"
+#include "scans/RunsAhead.h"
 #include "shell/InfoWindow.h"
 
 namespace {
@@ -54,6 +55,7 @@ void Programme::Event_Open() {
             Timer1()->SetMode(rb::Timer::ModeMultiple);
         }
         UpdateBar();
+        StartNextRuns();
         rb::SpotlightQuery* query = SpotlightQuery1();
         query->SetSynchronous(false);
         query->SetQuery(kQuery);
@@ -67,6 +69,7 @@ void Programme::Event_Close() {
     Closed = true;
     Timer1()->SetMode(rb::Timer::ModeOff);
     itemsToCheck.clear();
+    fileRuns_.Clear();
     if (dic) dic->Clear();
     SpotlightQuery1()->Stop();
     List()->DeleteAllRows();
@@ -95,6 +98,7 @@ void Programme::SpotlightQuery1_Changed(rb::SpotlightQuery&,
         rb::YieldToFramework();
     }
     UpdateBar();
+    StartNextRuns();
 }
 
 void Programme::Timer1_Action(rb::Timer& timer) {
@@ -115,6 +119,7 @@ void Programme::Timer1_Action(rb::Timer& timer) {
             Check(std::get<rb::FolderItemPtr>(element));
     }
     UpdateBar();
+    StartNextRuns();
 }
 
 void Programme::List_Change(rb::Listbox&) {
@@ -173,22 +178,14 @@ void Programme::Check(rb::FolderItemPtr item) {
             return;
         }
 
-        rb::CFURLMBSPtr url = rb::NewCFURLMBSFile(item);
-        if (!url) return;
-        rb::CFBundleMBSPtr bundle = rb::CreateBundleMBS(url);
-        if (!bundle) return;
-        rb::CFURLMBSPtr executableURL = bundle->ExecutableFile();
-        if (!executableURL) {
-            log(QStringLiteral("ExecutableURL failed"));
-            return;
-        }
-        rb::FolderItemPtr executable = executableURL->file();
+        QString failure;
+        rb::FolderItemPtr executable = ExecutableOf(item, &failure);
         if (!executable) {
-            log(QStringLiteral("ExecutableFile not found"));
+            if (!failure.isEmpty()) log(failure);
             return;
         }
 
-        const QString description = rb::FileToolOutput(*executable);
+        const QString description = fileRuns_.Output(*executable);
         log(description);
         if (scans::HoldsPowerPCWithoutIntel32(description)) {
             rb::System::DebugLog(QStringLiteral("PPC app found"));
@@ -196,6 +193,50 @@ void Programme::Check(rb::FolderItemPtr item) {
         }
     } catch (const rb::NilObjectException&) {
         // The item stays taken up; whatever was written stays.
+    }
+}
+
+rb::FolderItemPtr Programme::ExecutableOf(const rb::FolderItemPtr& item, QString* failure) {
+    rb::CFURLMBSPtr url = rb::NewCFURLMBSFile(item);
+    if (!url) return nullptr;
+    rb::CFBundleMBSPtr bundle = rb::CreateBundleMBS(url);
+    if (!bundle) return nullptr;
+    rb::CFURLMBSPtr executableURL = bundle->ExecutableFile();
+    if (!executableURL) {
+        *failure = QStringLiteral("ExecutableURL failed");
+        return nullptr;
+    }
+    rb::FolderItemPtr executable = executableURL->file();
+    if (!executable) *failure = QStringLiteral("ExecutableFile not found");
+    return executable;
+}
+
+void Programme::StartNextRuns() {
+    if (Closed || !dic) return;
+    scans::StartRunsAhead(
+        itemsToCheck, runsAhead_,
+        [](const QueueItem& element) {
+            return std::visit([](const auto& p) -> const void* { return p.get(); }, element);
+        },
+        [this](const QueueItem& element) { StartRun(element); });
+}
+
+void Programme::StartRun(const QueueItem& element) {
+    try {
+        rb::FolderItemPtr item;
+        if (const auto* found = std::get_if<rb::SpotlightItemPtr>(&element))
+            item = *found ? (*found)->File() : nullptr;
+        else
+            item = std::get<rb::FolderItemPtr>(element);
+        // Only what Check will hand to the tool: not yet judged, no classic application.
+        if (!item || dic->HasKey(item->URLPath()) || !item->Parent() ||
+            SameText(item->MacType(), "APPL"))
+            return;
+        QString failure;
+        if (rb::FolderItemPtr executable = ExecutableOf(item, &failure))
+            fileRuns_.Start(*executable);
+    } catch (const rb::RuntimeException&) {
+        // Check meets the same fault in its own tick.
     }
 }
 

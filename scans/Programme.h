@@ -7,6 +7,7 @@
 
 #include "platform/base/Dictionary.h"
 #include "platform/base/FolderItem.h"
+#include "platform/os/FileTool.h"
 #include "platform/ui/Listbox.h"
 #include "platform/ui/SpotlightQuery.h"
 #include "platform/ui/Timer.h"
@@ -78,6 +79,15 @@ class Programme : public rb::Window {
   private:
     void Enqueue(QueueItem item);
     void AddRow(const rb::FolderItemPtr& item, const rb::FolderItemPtr& parent);
+    // The bundle's main executable, whose code decides on `item`; nil when there is none,
+    // with the reason in `failure` where the check logs one.
+    static rb::FolderItemPtr ExecutableOf(const rb::FolderItemPtr& item, QString* failure);
+    // Starts the tool on the items the next ticks take, so that a tick need not wait for it.
+    void StartNextRuns();
+    void StartRun(const QueueItem& element);
+
+    rb::FileToolRuns fileRuns_;
+    std::vector<const void*> runsAhead_;  // the queued elements started for
 
     std::unique_ptr<rb::SpotlightQuery> query_;
     rb::Timer* timer_ = nullptr;  // the window's own

@@ -7,6 +7,7 @@
 #include "platform/ui/FileIcons.h"
 #include "platform/ui/Yield.h"
 #include "scans/FileDescription.h"
+#include "scans/RunsAhead.h"
 #include "shell/InfoWindow.h"
 
 namespace {
@@ -31,6 +32,7 @@ void SystemExtensionsWindow::Event_Open() {
         bar()->SetValue(0);
         bar()->SetMaximum(static_cast<int>(itemsToCheck.size()));
         Timer1()->SetMode(rb::Timer::ModeMultiple);
+        StartNextRuns();
     } catch (const rb::RuntimeException&) {
         // A scan that cannot start leaves the window as far as it got.
     }
@@ -38,6 +40,7 @@ void SystemExtensionsWindow::Event_Open() {
 
 void SystemExtensionsWindow::Event_Close() {
     Timer1()->SetMode(rb::Timer::ModeOff);
+    fileRuns_.Clear();
 }
 
 void SystemExtensionsWindow::AddMenuHandlers() {
@@ -53,6 +56,7 @@ bool SystemExtensionsWindow::_FileClose_Action() {
 
 void SystemExtensionsWindow::Timer1_Action(rb::Timer&) {
     CheckNext();
+    StartNextRuns();
 }
 
 void SystemExtensionsWindow::List_Change(rb::Listbox&) {
@@ -112,21 +116,12 @@ void SystemExtensionsWindow::CheckNext() {
     bar()->SetValue(bar()->Value() + 1);
     rb::FolderItemPtr item = itemsToCheck.back();
     itemsToCheck.pop_back();
-    if (!item || !item->Exists()) return;
-
-    rb::CFBundleMBSPtr bundle = rb::CreateBundleMBS(item);
-    if (!bundle) return;
-    rb::CFStringMBSPtr identifierString = bundle->Identifier();
-    const QString identifier = identifierString ? identifierString->str() : QString();
-    if (SameText(rb::Left(identifier, 10), "com.apple.")) return;
-
-    rb::CFURLMBSPtr executableURL = bundle->ExecutableFile();
-    if (!executableURL) return;
-    rb::FolderItemPtr executable = executableURL->file();
+    QString identifier;
+    rb::FolderItemPtr executable = ExecutableOf(item, &identifier);
     if (!executable) return;
 
     const scans::Architectures architectures =
-        scans::ArchitecturesOf(rb::FileToolOutput(*executable));
+        scans::ArchitecturesOf(fileRuns_.Output(*executable));
     const QStringList platforms = scans::PlatformNames(architectures);
     if (architectures.x86_64) return;
 
@@ -139,4 +134,32 @@ void SystemExtensionsWindow::CheckNext() {
     list->SetCell(list->LastIndex(), 3,
                   rb::Deref(item->Parent()).DisplayPathMBS(QStringLiteral("/")));
     list->SetCell(list->LastIndex(), 4, identifier);
+}
+
+rb::FolderItemPtr SystemExtensionsWindow::ExecutableOf(const rb::FolderItemPtr& item,
+                                                       QString* identifier) {
+    if (!item || !item->Exists()) return nullptr;
+    rb::CFBundleMBSPtr bundle = rb::CreateBundleMBS(item);
+    if (!bundle) return nullptr;
+    rb::CFStringMBSPtr identifierString = bundle->Identifier();
+    *identifier = identifierString ? identifierString->str() : QString();
+    if (SameText(rb::Left(*identifier, 10), "com.apple.")) return nullptr;
+    rb::CFURLMBSPtr executableURL = bundle->ExecutableFile();
+    if (!executableURL) return nullptr;
+    return executableURL->file();
+}
+
+void SystemExtensionsWindow::StartNextRuns() {
+    if (Timer1()->Mode() == rb::Timer::ModeOff) return;
+    scans::StartRunsAhead(
+        itemsToCheck, runsAhead_, [](const rb::FolderItemPtr& item) { return item.get(); },
+        [this](const rb::FolderItemPtr& item) {
+            try {
+                QString identifier;
+                if (rb::FolderItemPtr executable = ExecutableOf(item, &identifier))
+                    fileRuns_.Start(*executable);
+            } catch (const rb::RuntimeException&) {
+                // The tick that takes the item meets the same fault.
+            }
+        });
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/base/FolderItem.h"
+#include "platform/os/FileTool.h"
 #include "platform/ui/Listbox.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
@@ -53,5 +54,13 @@ class SystemExtensionsWindow : public rb::Window {
     virtual void CheckFolder(rb::FolderItemPtr folder);
 
   private:
+    // The executable whose code decides on `item`: nil for a missing item, no bundle, one of
+    // Apple's own or one without its executable. Gives the bundle's identifier.
+    static rb::FolderItemPtr ExecutableOf(const rb::FolderItemPtr& item, QString* identifier);
+    // Starts the tool on the items the next ticks take, so that a tick need not wait for it.
+    void StartNextRuns();
+
     rb::Timer* timer_ = nullptr;  // the window's own
+    rb::FileToolRuns fileRuns_;
+    std::vector<const void*> runsAhead_;  // the queued items started for
 };

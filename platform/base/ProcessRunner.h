@@ -3,8 +3,20 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace rb {
+
+// A program started by ProcessRunner::Start, running on its own until its output is asked for.
+// Dropping it unread stops the program.
+class RunningProcess {
+  public:
+    virtual ~RunningProcess() = default;
+
+    // Waits for the program to end and returns what ProcessRunner::Run would have returned.
+    // Call it once.
+    virtual QByteArray Wait() = 0;
+};
 
 // Runs another program with an argument vector; no shell ever reads the arguments.
 class ProcessRunner {
@@ -16,6 +28,11 @@ class ProcessRunner {
     // and standard error, interleaved as written. A program that cannot be started gives an
     // empty output; the exit status is not reported.
     virtual QByteArray Run(const QString& program, const QStringList& arguments) = 0;
+
+    // Starts what Run runs and returns without waiting. This default runs it to its end at
+    // once, for runners that cannot leave a program running.
+    virtual std::unique_ptr<RunningProcess> Start(const QString& program,
+                                                  const QStringList& arguments);
 };
 
 // The runner in use (Services::processRunner), else the real one.

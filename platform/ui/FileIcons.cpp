@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStyle>
 #include <optional>
 
@@ -53,10 +54,18 @@ QImage BundleIcon(const FolderItem& item, int width) {
     return ReadIcns(contents.filePath(QStringLiteral("Resources/") + name), width);
 }
 
-QImage GenericIcon(const QIcon& themed, QStyle::StandardPixmap fallback, int width) {
-    QIcon icon = themed;
-    if (icon.isNull() && qApp) icon = QApplication::style()->standardIcon(fallback);
-    return icon.pixmap(width, width).toImage();
+// The same few generic icons are asked for again and again, and rendering one costs about a
+// millisecond; Qt's pixmap cache keeps them.
+QImage GenericIcon(const QString& themeName, QStyle::StandardPixmap fallback, int width) {
+    const QString key = QStringLiteral("kelvaro/generic-icon/%1/%2").arg(themeName).arg(width);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        QIcon icon = QIcon::fromTheme(themeName);
+        if (icon.isNull() && qApp) icon = QApplication::style()->standardIcon(fallback);
+        pixmap = icon.pixmap(width, width);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap.toImage();
 }
 
 }  // namespace
@@ -71,14 +80,12 @@ PicturePtr IconMBS(const FolderItem& item, int width, int /*flags*/) {
             folder ? item.Name().endsWith(QLatin1String(".app"), Qt::CaseInsensitive)
                    : item.MacType().compare(QLatin1String("APPL"), Qt::CaseInsensitive) == 0;
         if (application) {
-            image = GenericIcon(QIcon::fromTheme(QStringLiteral("application-x-executable")),
-                                QStyle::SP_FileIcon, width);
-        } else if (folder) {
             image =
-                GenericIcon(QIcon::fromTheme(QStringLiteral("folder")), QStyle::SP_DirIcon, width);
+                GenericIcon(QStringLiteral("application-x-executable"), QStyle::SP_FileIcon, width);
+        } else if (folder) {
+            image = GenericIcon(QStringLiteral("folder"), QStyle::SP_DirIcon, width);
         } else {
-            image = GenericIcon(QIcon::fromTheme(QStringLiteral("text-x-generic")),
-                                QStyle::SP_FileIcon, width);
+            image = GenericIcon(QStringLiteral("text-x-generic"), QStyle::SP_FileIcon, width);
         }
     }
     if (image.isNull() || image.width() != width || image.height() != width) {

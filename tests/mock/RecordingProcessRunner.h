@@ -13,6 +13,11 @@ class RecordingProcessRunner : public rb::ProcessRunner {
         calls.push_back(QStringList{program} + arguments);
         return real_.Run(program, arguments);
     }
+    std::unique_ptr<rb::RunningProcess> Start(const QString& program,
+                                              const QStringList& arguments) override {
+        calls.push_back(QStringList{program} + arguments);
+        return real_.Start(program, arguments);
+    }
 
     int Count() const { return static_cast<int>(calls.size()); }
     // Whether any argument of any call contains `text`.

@@ -120,6 +120,11 @@ TEST_F(ApplicationScan, WalkQueuesCandidatesAndTheLastQueuedIsJudgedFirst) {
     EXPECT_EQ(w->barMaximum, 9);
     EXPECT_EQ(w->bar()->Maximum(), 9);
     EXPECT_EQ(w->bar()->Value(), 0);
+    // The tool already runs for the items the first ticks take, so that they need not wait.
+    ASSERT_EQ(runner.Count(), 2);
+    EXPECT_TRUE(runner.calls[0].last().endsWith(QStringLiteral("G5.app/Contents/MacOS/G5")));
+    EXPECT_TRUE(
+        runner.calls[1].last().endsWith(QStringLiteral("Depth3.app/Contents/MacOS/Depth3")));
 
     TickToEnd(w);
     EXPECT_EQ(Rows(w), QStringList({QStringLiteral("G5 | /Applications/Utilities"),

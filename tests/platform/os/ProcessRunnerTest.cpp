@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <cerrno>
 
 #include "TestTree.h"
 #include "mock/FakeProcessRunner.h"
@@ -35,6 +38,87 @@ TEST(PosixProcessRunnerTest, AMissingProgramGivesEmptyOutput) {
     EXPECT_EQ(runner.Run(QStringLiteral("kelvaro-no-such-tool"), {QStringLiteral("x")}),
               QByteArray());
     EXPECT_EQ(runner.Run(QStringLiteral("/nonexistent/file"), {}), QByteArray());
+}
+
+TEST(PosixProcessRunnerTest, StartedProgramsRunWhileTheCallerGoesOn) {
+    rb::PosixProcessRunner runner;
+    // The program outlives Start, and its output waits in the pipe until Wait, also when it
+    // is more than the pipe holds.
+    auto slow = runner.Start(QStringLiteral("sh"),
+                             {QStringLiteral("-c"), QStringLiteral("sleep 0.2; echo late")});
+    auto big = runner.Start(QStringLiteral("head"), {QStringLiteral("-c"), QStringLiteral("300000"),
+                                                     QStringLiteral("/dev/zero")});
+    auto missing = runner.Start(QStringLiteral("kelvaro-no-such-tool"), {});
+    EXPECT_EQ(missing->Wait(), QByteArray());
+    EXPECT_EQ(big->Wait().size(), 300000);
+    EXPECT_EQ(slow->Wait(), QByteArray("late\n"));
+}
+
+TEST(PosixProcessRunnerTest, AProgramDroppedUnreadIsStoppedAndReaped) {
+    rb::PosixProcessRunner runner;
+    QElapsedTimer clock;
+    clock.start();
+    // Dropped at once (perhaps before it is even spawned), and dropped once surely running:
+    // programs start in order, so the second Wait returns only after the first was spawned.
+    runner.Start(QStringLiteral("sleep"), {QStringLiteral("30")}).reset();
+    auto running = runner.Start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    EXPECT_EQ(runner.Start(QStringLiteral("true"), {})->Wait(), QByteArray());
+    running.reset();
+    EXPECT_EQ(runner.Start(QStringLiteral("true"), {})->Wait(), QByteArray());
+    EXPECT_LT(clock.elapsed(), 10000) << "dropping must not wait for the program";
+    // No child is left behind, running or as a zombie.
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+// A runner whose every Start is noted, answering with the current `answer`.
+class CountingRunner : public FakeProcessRunner {
+  public:
+    int starts = 0;
+    std::unique_ptr<rb::RunningProcess> Start(const QString& program,
+                                              const QStringList& arguments) override {
+        ++starts;
+        return ProcessRunner::Start(program, arguments);
+    }
+};
+
+TEST(FileToolRunsTest, AStartedRunServesItsItemOnceAndOnlyWhileTheFileIsUnchanged) {
+    TestTree tree;
+    tree.Write(QStringLiteral("a"), PpcExecutable());
+    tree.Write(QStringLiteral("b"), PpcExecutable());
+    const rb::FolderItem a(tree.Path(QStringLiteral("a")));
+    const rb::FolderItem b(tree.Path(QStringLiteral("b")));
+    CountingRunner runner;
+    int generation = 0;
+    runner.answer = [&](const QString&, const QStringList& args) {
+        return (args.last().section(QLatin1Char('/'), -1) + QString::number(generation)).toUtf8();
+    };
+    ServicesLayer layer;
+    layer.services.processRunner = &runner;
+    rb::FileToolRuns runs;
+
+    runs.Start(a);
+    runs.Start(a);  // already pending
+    runs.Start(b);
+    EXPECT_EQ(runner.starts, 2);
+    generation = 1;
+    EXPECT_EQ(runs.Output(a), QStringLiteral("a0")) << "the run started earlier";
+    EXPECT_EQ(runs.Output(a), QStringLiteral("a1")) << "used once, then the tool runs anew";
+    EXPECT_EQ(runner.calls.size(), 3u);
+
+    // b changes after its run started: that run's description is not used.
+    tree.Write(QStringLiteral("b"), PpcExecutable() + "more");
+    EXPECT_EQ(runs.Output(b), QStringLiteral("b1"));
+
+    // Beyond the limit the oldest run gives way.
+    for (size_t i = 0; i <= rb::FileToolRuns::kMaxPending; ++i) {
+        const QString name = QStringLiteral("n%1").arg(i);
+        tree.Write(name, PpcExecutable());
+        runs.Start(rb::FolderItem(tree.Path(name)));
+    }
+    generation = 2;
+    EXPECT_EQ(runs.Output(rb::FolderItem(tree.Path(QStringLiteral("n0")))), QStringLiteral("n02"));
+    EXPECT_EQ(runs.Output(rb::FolderItem(tree.Path(QStringLiteral("n1")))), QStringLiteral("n11"));
 }
 
 TEST(FileToolTest, HostileNamesAreOneArgumentAndNeverShell) {

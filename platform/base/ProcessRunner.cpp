@@ -1,0 +1,23 @@
+#include "platform/base/ProcessRunner.h"
+
+namespace rb {
+
+namespace {
+
+class FinishedProcess : public RunningProcess {
+  public:
+    explicit FinishedProcess(QByteArray output) : output_(std::move(output)) {}
+    QByteArray Wait() override { return std::move(output_); }
+
+  private:
+    QByteArray output_;
+};
+
+}  // namespace
+
+std::unique_ptr<RunningProcess> ProcessRunner::Start(const QString& program,
+                                                     const QStringList& arguments) {
+    return std::make_unique<FinishedProcess>(Run(program, arguments));
+}
+
+}  // namespace rb
