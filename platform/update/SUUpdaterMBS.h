@@ -60,7 +60,7 @@ class SUUpdaterMBS : public QObject {
     void SetTransport(FeedTransport* transport);
     void SetNetworkAccessManager(QNetworkAccessManager* manager);
     void SetPresenter(std::unique_ptr<UpdatePresenter> presenter);
-    // Holds back a background check's work (reading the bundle, TLS, network threads): the gate
+    // Holds back a background check's work (reading the bundle, starting the GET): the gate
     // is handed the start and runs it when it sees fit, on the main thread. The start does
     // nothing once the updater is gone or a check is running.
     using Gate = std::function<void(std::function<void()> start)>;
