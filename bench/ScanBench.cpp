@@ -1,11 +1,13 @@
 // Scan speed: builds N bundles on a scratch Mac volume, runs each scan window offscreen from
 // its Open event to the tick that ends it, and prints the wall time against N x 10 ms and the
-// time of one tick's handler (median, p99).
+// time of one tick's handler (median, p99). A bare 10 ms timer with a 0.25 ms handler runs
+// first as the baseline: what the machine itself gives (its stalls show there too).
 //
 //   scan_bench [N...]        (default: 300 1000)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -32,6 +34,9 @@ std::vector<double>& TickStarts() {
     return starts;
 }
 
+// When the Open event began and ended (the walk), in ms since the scan's start.
+double gOpenStart = 0, gOpenEnd = 0;
+
 QElapsedTimer& ScanClock() {
     static QElapsedTimer clock;
     return clock;
@@ -41,6 +46,11 @@ QElapsedTimer& ScanClock() {
 template <class Base>
 class Timed : public Base {
   public:
+    void Event_Open() override {
+        gOpenStart = static_cast<double>(ScanClock().nsecsElapsed()) / 1e6;
+        Base::Event_Open();
+        gOpenEnd = static_cast<double>(ScanClock().nsecsElapsed()) / 1e6;
+    }
     void Timer1_Action(rb::Timer& timer) override {
         QElapsedTimer t;
         t.start();
@@ -76,6 +86,32 @@ double RunScan(int* queued) {
     return ms;
 }
 
+// The machine's own jitter, for comparison: a bare 10 ms timer, run as the scans run theirs,
+// whose handler spins for 0.25 ms, about as long as a scan's median tick.
+double RunBaseline(int ticks) {
+    TickTimes().clear();
+    TickStarts().clear();
+    gOpenStart = gOpenEnd = 0;
+    QElapsedTimer& wall = ScanClock();
+    wall.start();
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(10);
+    int left = ticks + 1;  // a scan's last tick only ends it
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QElapsedTimer t;
+        t.start();
+        TickStarts().push_back(static_cast<double>(wall.nsecsElapsed()) / 1e6);
+        while (t.nsecsElapsed() < 250000) {
+        }
+        TickTimes().push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        if (--left == 0) timer.stop();
+    });
+    timer.start();
+    while (timer.isActive()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return static_cast<double>(wall.nsecsElapsed()) / 1e6;
+}
+
 void Report(const char* scan, int n, int queued, double ms) {
     // Each queued item takes one tick; the application scan queues what the walk and the
     // query both find, so it has more items than bundles.
@@ -92,10 +128,10 @@ void Report(const char* scan, int n, int queued, double ms) {
     for (size_t i = 1; i < starts.size(); ++i) gaps.push_back(starts[i] - starts[i - 1]);
     const auto late = std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 11.0; });
     std::printf(
-        "%-12s        first tick at %.1f ms  gap median %.2f ms  p99 %.2f ms  gaps over 11 ms "
-        "%td\n",
-        "", starts.empty() ? 0.0 : starts.front(), Percentile(gaps, 0.5), Percentile(gaps, 0.99),
-        late);
+        "%-12s        open event %.1f-%.1f ms  first tick at %.1f ms  gap median %.2f ms  "
+        "p99 %.2f ms  gaps over 11 ms %td\n",
+        "", gOpenStart, gOpenEnd, starts.empty() ? 0.0 : starts.front(), Percentile(gaps, 0.5),
+        Percentile(gaps, 0.99), late);
 }
 
 }  // namespace
@@ -128,7 +164,7 @@ int main(int argc, char** argv) {
                                                QStringLiteral(".kext")),
                                  QStringLiteral("example.kext%1").arg(i), kexts[i % 3]);
         }
-        // The tool alone, for scale: what a tick cannot be faster than.
+        // The tool alone, for scale: what each tick would wait for without runs started ahead.
         TickTimes().clear();
         const rb::FolderItem executable(
             root.filePath(QStringLiteral("Applications/Item 00000.app/Contents/MacOS/Item 00000")));
@@ -141,6 +177,7 @@ int main(int argc, char** argv) {
         std::printf("file tool alone (200 runs): median %.2f ms  p99 %.2f ms\n",
                     Percentile(TickTimes(), 0.5), Percentile(TickTimes(), 0.99));
 
+        Report("baseline", n, n, RunBaseline(n));
         int queued = 0;
         double ms = RunScan<SystemExtensionsWindow>(&queued);
         Report("extensions", n, queued, ms);
