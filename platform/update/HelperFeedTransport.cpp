@@ -39,7 +39,8 @@ class HelperFeedReply : public FeedReply {
                 if (error == QProcess::FailedToStart) End(true);
             },
             Qt::QueuedConnection);
-        // Its messages would go into our log; a crash or sanitizer report still shows.
+        // The helper keeps Qt's messages to itself; anything else it writes there (a crash or
+        // sanitizer report) shows on our standard error.
         process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         stall_.start();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <utility>
 
 #include "platform/update/FeedTransport.h"
 
