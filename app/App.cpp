@@ -43,8 +43,8 @@ void App::InitUpdate() {
         if (rb::SUUpdaterMBS::LoadFramework(framework)) {
             MLog(QStringLiteral("App.InitUpdate 2"));
             u = std::make_unique<rb::SUUpdaterMBS>();
-            // The check's network set-up (TLS, threads) would delay the main window: it waits
-            // until the window has been painted.
+            // Starting the check (the bundle read, the helper process) would delay the main
+            // window: it waits until the window has been painted.
             u->SetBackgroundGate(rb::AfterFirstPaint);
             MLog(QStringLiteral("App.InitUpdate 3"));
             u->checkForUpdatesInBackground();

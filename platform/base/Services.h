@@ -22,6 +22,7 @@ namespace rb {
 
 class Clock;          // platform/base/Date.h; real: SystemClock beside it
 class Desktop;        // platform/base/Desktop.h; real: Qt's, in platform/ui/Dialogs.cpp
+class FeedTransport;  // platform/update/FeedTransport.h; real: .../HelperFeedTransport.h
 class FileManager;    // platform/base/FileManager.h; real: platform/os/FreedesktopFileManager.h
 class LogSink;        // platform/base/System.h; real: the system log
 class NameResolver;   // platform/base/NameResolver.h; real: platform/net/HostInfoResolver.h
@@ -40,6 +41,7 @@ struct Services {
     Clock* clock = nullptr;                  // the current date and time
     ProcessRunner* processRunner = nullptr;  // runs other programs (the file tool)
     FileManager* fileManager = nullptr;      // shows items in the desktop's file manager
+    FeedTransport* feedTransport = nullptr;  // the update check's HTTP GETs
     QString macRoot{};         // folder standing for the Mac's "/"; empty: $KELVARO_ROOT or "/"
     QString executablePath{};  // the running program; empty: the real one
     // Whether the crash reporter may install process-wide signal and terminate handlers; a

@@ -3,9 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QVariantMap>
 #include <atomic>
 #include <utility>
@@ -14,6 +11,8 @@
 #include "platform/base/RuntimeException.h"
 #include "platform/base/System.h"
 #include "platform/update/Appcast.h"
+#include "platform/update/FeedTransport.h"
+#include "platform/update/NetworkFeedTransport.h"
 #include "platform/update/WidgetUpdatePresenter.h"
 
 namespace rb {
@@ -89,15 +88,20 @@ SUUpdaterMBS::SUUpdaterMBS(QString infoPlistPath, QObject* parent)
 
 SUUpdaterMBS::~SUUpdaterMBS() {
     if (reply_) {
-        QNetworkReply* reply = std::exchange(reply_, nullptr);
+        FeedReply* reply = std::exchange(reply_, nullptr);
         reply->disconnect(this);
-        reply->abort();
+        reply->Abort();
         delete reply;
     }
 }
 
+void SUUpdaterMBS::SetTransport(FeedTransport* transport) {
+    transport_ = transport;
+}
+
 void SUUpdaterMBS::SetNetworkAccessManager(QNetworkAccessManager* manager) {
-    network_ = manager ? manager : ownNetwork_.data();
+    ownTransport_ = manager ? std::make_unique<NetworkFeedTransport>(manager) : nullptr;
+    transport_ = ownTransport_.get();
 }
 
 void SUUpdaterMBS::SetPresenter(std::unique_ptr<UpdatePresenter> presenter) {
@@ -161,58 +165,48 @@ void SUUpdaterMBS::Start(bool interactive) {
     }
     secureChain_ = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     redirects_ = 0;
-    if (!network_) {
-        ownNetwork_ = new QNetworkAccessManager(this);
-        network_ = ownNetwork_;
-    }
     deadlineTimer_.start(deadline_);
     Fetch(url);
     if (interactive_) ShowProgress();
 }
 
-// One request of the check. Redirects are followed here rather than by Qt, so that each hop
-// is checked and counted alike.
+// One request of the check. Redirects are followed here rather than by the transport, so that
+// each hop is checked and counted alike.
 void SUUpdaterMBS::Fetch(const QUrl& url) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(static_cast<int>(timeout_.count()));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
+    FeedRequest request;
+    request.url = url;
+    request.timeout = timeout_;
     const QString version = bundle_.shortVersion.isEmpty() ? bundle_.build : bundle_.shortVersion;
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      HeaderValue(bundle_.appName + QLatin1Char('/') + version));
-    request.setRawHeader("Accept",
-                         "application/rss+xml, application/xml, text/xml;q=0.9, */*;q=0.1");
+    request.userAgent = HeaderValue(bundle_.appName + QLatin1Char('/') + version);
+    request.accept = "application/rss+xml, application/xml, text/xml;q=0.9, */*;q=0.1";
 
-    QNetworkReply* reply = network_->get(request);
+    FeedTransport& transport = transport_ ? *transport_ : CurrentFeedTransport();
+    FeedReply* reply = transport.Get(request);
     reply_ = reply;
+    url_ = url;
     body_.clear();
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+    connect(reply, &FeedReply::readyRead, this, [this, reply] {
         if (reply != reply_) return;
-        body_ += reply->readAll();
+        body_ += reply->ReadAll();
         if (body_.size() > kMaxAppcastBytes)
             Abort(QStringLiteral("Die Liste der Aktualisierungen ist zu groß."));
     });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+    connect(reply, &FeedReply::metaDataChanged, this, [this, reply] {
         if (reply != reply_) return;
-        bool ok = false;
-        const qlonglong length =
-            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && length > kMaxAppcastBytes)
+        if (reply->ContentLength() > kMaxAppcastBytes)
             Abort(QStringLiteral("Die Liste der Aktualisierungen ist zu groß."));
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    connect(reply, &FeedReply::finished, this, [this, reply] {
         if (reply == reply_) OnFinished();
     });
 }
 
 // True when `reply` is a redirect that was followed; a refused one ends the check.
-bool SUUpdaterMBS::FollowRedirect(QNetworkReply* reply) {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+bool SUUpdaterMBS::FollowRedirect(FeedReply* reply) {
+    const int status = reply->Status();
+    const QUrl location = reply->RedirectTarget();
     if (status < 300 || status > 399 || !location.isValid()) return false;
-    const QUrl target = reply->url().resolved(location.toUrl());
+    const QUrl target = url_.resolved(location);
     const bool https = target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     if (redirects_ >= kMaxRedirects || !IsWebUrl(target) || (secureChain_ && !https)) {
         Fail(kRedirectRefused);
@@ -237,17 +231,17 @@ void SUUpdaterMBS::HideProgress() {
 void SUUpdaterMBS::Cancel() {
     if (!reply_ || cancelled_) return;
     cancelled_ = true;
-    reply_->abort();
+    reply_->Abort();
 }
 
 void SUUpdaterMBS::Abort(const QString& message) {
     if (!reply_ || !abortReason_.isEmpty()) return;
     abortReason_ = message;
-    reply_->abort();
+    reply_->Abort();
 }
 
 void SUUpdaterMBS::OnFinished() {
-    QNetworkReply* reply = std::exchange(reply_, nullptr);
+    FeedReply* reply = std::exchange(reply_, nullptr);
     reply->disconnect(this);
     reply->deleteLater();
 
@@ -261,27 +255,27 @@ void SUUpdaterMBS::OnFinished() {
         Fail(abortReason_);
         return;
     }
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-        // Nobody here aborted it, so the transfer timeout did.
+    const int status = reply->Status();
+    const QString error = reply->ErrorText();
+    if (reply->NoAnswer()) {
+        // Nobody here aborted it, so the transfer timeout did, or the transport gave up.
         Fail(kNoAnswer);
     } else if (FollowRedirect(reply)) {
         return;
-    } else if (status.isValid() && status.toInt() >= 300 && status.toInt() <= 399) {
+    } else if (status >= 300 && status <= 399) {
         // A redirect without a target.
         Fail(kRedirectRefused);
-    } else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        Fail(QStringLiteral("Der Server für Aktualisierungen meldet den Fehler %1.")
-                 .arg(status.toInt()));
-    } else if (error != QNetworkReply::NoError) {
-        // Qt's text may quote the address; credentials in it stay out of logs and dialogs.
-        const QString detail = reply->errorString().replace(
-            reply->url().toString(), reply->url().toString(QUrl::RemoveUserInfo));
+    } else if (status != 0 && (status < 200 || status > 299)) {
+        Fail(QStringLiteral("Der Server für Aktualisierungen meldet den Fehler %1.").arg(status));
+    } else if (!error.isEmpty()) {
+        // The library's text may quote the address; credentials in it stay out of logs and
+        // dialogs.
+        const QString detail =
+            QString(error).replace(url_.toString(), url_.toString(QUrl::RemoveUserInfo));
         Fail(QStringLiteral("Der Server für Aktualisierungen ist nicht erreichbar (%1).")
                  .arg(detail));
     } else {
-        body_ += reply->readAll();
+        body_ += reply->ReadAll();
         Report(std::exchange(body_, {}));
     }
 }

@@ -14,9 +14,11 @@
 #include "platform/update/UpdatePresenter.h"
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace rb {
+
+class FeedReply;
+class FeedTransport;
 
 // The application's update checker. It reads the feed address (SUFeedURL) and the installed
 // version (CFBundleVersion, CFBundleShortVersionString) from the bundle's Info.plist, fetches
@@ -51,11 +53,14 @@ class SUUpdaterMBS : public QObject {
     bool IsChecking() const { return reply_ != nullptr; }
     QString InfoPlistPath() const { return infoPlistPath_; }
 
-    // Seams. The manager is not owned and must outlive the updater; by default the updater
-    // has its own. The presenter defaults to WidgetUpdatePresenter.
+    // Seams. The GETs go through CurrentFeedTransport() unless a transport is set here: one
+    // given (not owned, must outlive the updater), or one over `manager` in this process (not
+    // owned either); nullptr returns to the default. The presenter defaults to
+    // WidgetUpdatePresenter.
+    void SetTransport(FeedTransport* transport);
     void SetNetworkAccessManager(QNetworkAccessManager* manager);
     void SetPresenter(std::unique_ptr<UpdatePresenter> presenter);
-    // Holds back a background check's work (reading the bundle, TLS, network threads): the gate
+    // Holds back a background check's work (reading the bundle, starting the GET): the gate
     // is handed the start and runs it when it sees fit, on the main thread. The start does
     // nothing once the updater is gone or a check is running.
     using Gate = std::function<void(std::function<void()> start)>;
@@ -83,7 +88,7 @@ class SUUpdaterMBS : public QObject {
 
     void Start(bool interactive);
     void Fetch(const QUrl& url);
-    bool FollowRedirect(QNetworkReply* reply);
+    bool FollowRedirect(FeedReply* reply);
     void ShowProgress();
     void HideProgress();
     void Cancel();
@@ -95,15 +100,16 @@ class SUUpdaterMBS : public QObject {
 
     QString infoPlistPath_;
     std::unique_ptr<UpdatePresenter> presenter_;
-    QNetworkAccessManager* network_ = nullptr;
-    QPointer<QNetworkAccessManager> ownNetwork_;
+    FeedTransport* transport_ = nullptr;
+    std::unique_ptr<FeedTransport> ownTransport_;
     std::chrono::milliseconds timeout_{30000};
     std::chrono::milliseconds deadline_{60000};
     QTimer deadlineTimer_;
     Gate backgroundGate_;
 
     // The running check.
-    QNetworkReply* reply_ = nullptr;
+    FeedReply* reply_ = nullptr;
+    QUrl url_;  // of the running GET
     bool interactive_ = false;
     bool progressShown_ = false;
     bool cancelled_ = false;

@@ -2,6 +2,7 @@
 
 #include "mock/FakeClock.h"
 #include "mock/FakeDesktop.h"
+#include "mock/FakeFeedTransport.h"
 #include "mock/FakeFileManager.h"
 #include "mock/FakeLog.h"
 #include "mock/FakeNameResolver.h"
@@ -35,6 +36,7 @@ class FakeServices {
     FakeClock clock;
     FakeProcessRunner processRunner;
     FakeFileManager fileManager;
+    FakeFeedTransport feedTransport;
     rb::Services services = WithFakes();
 
   private:
@@ -49,6 +51,7 @@ class FakeServices {
         s.processHandlers = false;
         s.processRunner = &processRunner;
         s.fileManager = &fileManager;
+        s.feedTransport = &feedTransport;
         return s;
     }
     rb::ScopedServices scope_{services};

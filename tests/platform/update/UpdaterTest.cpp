@@ -12,6 +12,7 @@
 #include "mock/FakeLog.h"
 #include "platform/base/Services.h"
 #include "platform/update/Appcast.h"
+#include "platform/update/HelperFeedTransport.h"
 #include "platform/update/SUUpdaterMBS.h"
 #include "tests/platform/update/FakeUpdatePresenter.h"
 #include "tests/platform/update/LocalHttpServer.h"
@@ -48,7 +49,11 @@ const QByteArray kNewer = Appcast(
 const QString kNewerEvent = QStringLiteral("newer Kelvaro 1.1 1.0 https://k.example/download");
 const QString kUpToDateEvent = QStringLiteral("uptodate Kelvaro 1.0");
 
-class UpdaterTest : public ::testing::Test {
+// Every check runs once through a QNetworkAccessManager in this process and once through the
+// AppcastFetch helper, as the program does.
+enum class Transport { InProcess, Helper };
+
+class UpdaterTest : public ::testing::TestWithParam<Transport> {
   protected:
     static void SetUpTestSuite() {
         // Loading is for the whole process, like the real framework's.
@@ -56,6 +61,10 @@ class UpdaterTest : public ::testing::Test {
         const QString folder = frameworkDir.filePath(QStringLiteral("Sparkle.framework"));
         ASSERT_TRUE(test::WriteFramework(folder));
         ASSERT_TRUE(SUUpdaterMBS::LoadFramework(FolderItem::Make(folder)));
+        // The helper would ask a proxy named here for the local server.
+        for (const char* name :
+             {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+            qunsetenv(name);
     }
 
     void SetUp() override {
@@ -77,8 +86,15 @@ class UpdaterTest : public ::testing::Test {
         auto presenter = std::make_unique<FakeUpdatePresenter>();
         presenter_ = presenter.get();
         updater->SetPresenter(std::move(presenter));
-        updater->SetNetworkAccessManager(&network_);
+        UseTransport(*updater);
         return updater;
+    }
+
+    void UseTransport(SUUpdaterMBS& updater) {
+        if (GetParam() == Transport::InProcess)
+            updater.SetNetworkAccessManager(&network_);
+        else
+            updater.SetTransport(&helper_);
     }
 
     QString FeedUrl() const { return server_.Base() + QStringLiteral("/appcast"); }
@@ -99,6 +115,7 @@ class UpdaterTest : public ::testing::Test {
     QTemporaryDir dir_;
     LocalHttpServer server_;
     QNetworkAccessManager network_;
+    HelperFeedTransport helper_{QStringLiteral(KELVARO_APPCAST_FETCH)};
     FakeUpdatePresenter* presenter_ = nullptr;
     FakeLog log;
     rb::Services services_{.log = &log};
@@ -125,7 +142,7 @@ struct CheckCase {
     int deadlineMs = kWaitMs;
 };
 
-TEST_F(UpdaterTest, ChecksAgainstTheFeedAndReportsAsTheModeAsks) {
+TEST_P(UpdaterTest, ChecksAgainstTheFeedAndReportsAsTheModeAsks) {
     const QString progress = QStringLiteral("progress"), hide = QStringLiteral("hide"),
                   error = QStringLiteral("error");
     const QString feed = QStringLiteral("%1/appcast");
@@ -302,7 +319,7 @@ TEST_F(UpdaterTest, ChecksAgainstTheFeedAndReportsAsTheModeAsks) {
 }
 
 // Bundle texts with line breaks must not add lines to the request head.
-TEST_F(UpdaterTest, BundleTextsCannotAddHeaderLines) {
+TEST_P(UpdaterTest, BundleTextsCannotAddHeaderLines) {
     const QString plist = dir_.filePath(QStringLiteral("Contents/Info.plist"));
     ASSERT_TRUE(test::WriteFile(
         plist, test::PlistXml({{u"CFBundleName"_s, u"Kelvaro\r\nX-Injected: 1"_s},
@@ -312,7 +329,7 @@ TEST_F(UpdaterTest, BundleTextsCannotAddHeaderLines) {
     SUUpdaterMBS updater(plist);
     auto presenter = std::make_unique<FakeUpdatePresenter>();
     updater.SetPresenter(std::move(presenter));
-    updater.SetNetworkAccessManager(&network_);
+    UseTransport(updater);
     server_.Route(u"/appcast"_s, Response::Ok(kUpToDate));
     ASSERT_TRUE(Check(updater, "B"));
     ASSERT_EQ(server_.Heads().size(), 1);
@@ -323,7 +340,7 @@ TEST_F(UpdaterTest, BundleTextsCannotAddHeaderLines) {
         << head.constData();
 }
 
-TEST_F(UpdaterTest, ChecksWhileOneRunsDoNotStartAnother) {
+TEST_P(UpdaterTest, ChecksWhileOneRunsDoNotStartAnother) {
     struct {
         const char* calls;
         QStringList events;
@@ -344,7 +361,7 @@ TEST_F(UpdaterTest, ChecksWhileOneRunsDoNotStartAnother) {
     }
 }
 
-TEST_F(UpdaterTest, CancelEndsTheCheckWithoutResultAndAllowsANewOne) {
+TEST_P(UpdaterTest, CancelEndsTheCheckWithoutResultAndAllowsANewOne) {
     server_.Route(u"/appcast"_s, Response::Hang());
     const auto updater = MakeUpdater(FeedUrl());
     QSignalSpy finished(updater.get(), &SUUpdaterMBS::checkFinished);
@@ -363,7 +380,7 @@ TEST_F(UpdaterTest, CancelEndsTheCheckWithoutResultAndAllowsANewOne) {
     EXPECT_EQ(presenter_->events, QStringList({u"progress"_s, u"hide"_s, kUpToDateEvent}));
 }
 
-TEST_F(UpdaterTest, BackgroundCheckWaitsForItsGate) {
+TEST_P(UpdaterTest, BackgroundCheckWaitsForItsGate) {
     server_.Route(u"/appcast"_s, Response::Ok(kUpToDate));
     auto updater = MakeUpdater(FeedUrl());
     std::function<void()> held;
@@ -386,7 +403,7 @@ TEST_F(UpdaterTest, BackgroundCheckWaitsForItsGate) {
     held();
 }
 
-TEST_F(UpdaterTest, CanBeDestroyedWhileChecking) {
+TEST_P(UpdaterTest, CanBeDestroyedWhileChecking) {
     server_.Route(u"/appcast"_s, Response::Hang());
     auto updater = MakeUpdater(FeedUrl());
     updater->checkForUpdates();
@@ -396,11 +413,55 @@ TEST_F(UpdaterTest, CanBeDestroyedWhileChecking) {
     QCoreApplication::processEvents();
 }
 
-TEST_F(UpdaterTest, DefaultBundleIsBesideTheExecutablesFolder) {
+// A helper that is missing, ends without an answer, crashes, says something else or hangs
+// fails the check as a server that does not answer would.
+TEST_P(UpdaterTest, AFailingHelperMeansNoAnswer) {
+    if (GetParam() != Transport::Helper) GTEST_SKIP() << "about the helper only";
+    const struct {
+        const char* name;
+        const char* script;  // nullptr: no helper at all
+    } cases[] = {
+        {"missing", nullptr},
+        {"ends at once", "exit 0"},
+        {"crashes", "kill -SEGV $$"},
+        {"speaks HTTP itself", "printf 'HTTP/1.1 200 OK\\r\\n\\r\\n<rss/>'"},
+        {"half an event", "printf 'D'"},
+        {"hangs", "exec sleep 30"},
+    };
+    server_.Route(u"/appcast"_s, Response::Ok(kNewer));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir_.filePath(QString::fromUtf8(c.name).replace(u' ', u'_'));
+        if (c.script) {
+            ASSERT_TRUE(test::WriteFile(path, QByteArray("#!/bin/sh\n") + c.script + "\n") &&
+                        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        HelperFeedTransport broken(path, std::chrono::milliseconds(100));
+        const auto updater = MakeUpdater(FeedUrl());
+        updater->SetTransport(&broken);
+        updater->SetTimeout(std::chrono::milliseconds(200));
+
+        ASSERT_TRUE(Check(*updater, "R"));
+        EXPECT_EQ(presenter_->events, QStringList({u"progress"_s, u"hide"_s, u"error"_s}));
+        ASSERT_EQ(presenter_->errors.size(), 1);
+        EXPECT_TRUE(presenter_->errors[0].contains(u"antwortet nicht"_s))
+            << presenter_->errors[0].toStdString();
+    }
+    EXPECT_TRUE(server_.Requests().isEmpty());
+}
+
+TEST_P(UpdaterTest, DefaultBundleIsBesideTheExecutablesFolder) {
     SUUpdaterMBS updater;
     EXPECT_EQ(updater.InfoPlistPath(),
               QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../Info.plist"_s));
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, UpdaterTest,
+                         ::testing::Values(Transport::InProcess, Transport::Helper),
+                         [](const ::testing::TestParamInfo<Transport>& transport) {
+                             return transport.param == Transport::InProcess ? "InProcess"
+                                                                            : "Helper";
+                         });
 
 }  // namespace
 }  // namespace rb
