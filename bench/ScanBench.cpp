@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -136,6 +137,19 @@ void MakeVolume(const QTemporaryDir& root, int n) {
     }
 }
 
+// Installed software has been read before and has long been on the disk. Fresh files are not:
+// the first read of each would update its access time (relatime) and wait for the journal,
+// and write-back of the new files would run during the scans. So read everything once, then
+// write it all back.
+void Settle(const QString& root) {
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly)) file.readAll();
+    }
+    ::sync();
+}
+
 void Report(const char* scan, int n, int queued, double ms) {
     // Each queued item takes one tick; the application scan queues what the walk and the
     // query both find, so it has more items than bundles.
@@ -182,9 +196,7 @@ int main(int argc, char** argv) {
         QTemporaryDir root;
         qputenv("KELVARO_ROOT", QFile::encodeName(root.path()));
         MakeVolume(root, n);
-        // Installed software has long been on the disk: no write-back of the fixtures during
-        // the scans.
-        ::sync();
+        Settle(root.path());
         // The tool alone, for scale: what each tick would wait for without runs started ahead.
         TickTimes().clear();
         const rb::FolderItem executable(

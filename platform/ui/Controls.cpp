@@ -258,8 +258,13 @@ void ProgressBar::SetValue(int value) {
 void ProgressBar::Show() {
     // QProgressBar drops a value outside its range and animates an empty range.
     const int maximum = qMax(1, maximum_);
+    // On each visible step QProgressBar repaints at once, and with it everything waiting to be
+    // painted in its window; callers on a timer leave the painting to the event loop.
+    const bool updates = bar_->updatesEnabled();
+    bar_->setUpdatesEnabled(false);
     bar_->setRange(0, maximum);
     bar_->setValue(maximum_ <= 0 ? 0 : qBound(0, value_, maximum));
+    bar_->setUpdatesEnabled(updates);
 }
 
 }  // namespace rb
