@@ -1,5 +1,7 @@
 #include "platform/base/Picture.h"
 
+#include <utility>
+
 #include "platform/base/RuntimeException.h"
 
 namespace rb {
@@ -9,8 +11,10 @@ Picture::Picture(int width, int height)
     image_.fill(Qt::transparent);
 }
 
+// Moved in, the image is converted in place: no second copy of its pixels (ten pictures are
+// read at start).
 Picture::Picture(QImage image)
-    : image_(image.convertToFormat(QImage::Format_ARGB32_Premultiplied)) {}
+    : image_(std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied)) {}
 
 Picture* Picture::Mask(bool create) {
     if (!mask_ && create) {
