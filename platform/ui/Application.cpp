@@ -6,6 +6,7 @@
 
 #include "platform/base/Plist.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/StartupStyle.h"
 #include "platform/ui/Window.h"
 
 namespace rb {
@@ -105,8 +106,10 @@ QString Application::PackageInfo() const {
 void RuntimeInit(int& argc, char** argv) {
     g_exitCode = 0;
     g_quitting = false;
-    if (QCoreApplication::instance() == nullptr)
+    if (QCoreApplication::instance() == nullptr) {
         g_qapp = std::make_unique<QApplication>(argc, argv);
+        QApplication::setStyle(new StartupStyle);
+    }
     // Windows end when closed; the program decides itself when to quit.
     QApplication::setQuitOnLastWindowClosed(false);
 }
