@@ -13,14 +13,8 @@
 
 namespace {
 
+using testsupport::ClientEnvironment;
 using testsupport::Xvfb;
-
-QProcessEnvironment Env(const QString& display) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("DISPLAY"), display);
-    return env;
-}
 
 struct Stats {
     double median, min, p90;
@@ -49,7 +43,7 @@ int main(int argc, char** argv) {
     std::vector<double> coldPress, coldPaint, warmPress, warmPaint;
     for (int i = 0; i < runs; ++i) {
         QProcess p;
-        p.setProcessEnvironment(Env(xvfb.Display()));
+        p.setProcessEnvironment(ClientEnvironment(xvfb.Display()));
         p.start(QStringLiteral(KELVARO_BENCH_FORUM_PRESS), {});
         if (!p.waitForFinished(120000)) {
             p.kill();

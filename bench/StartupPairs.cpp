@@ -21,19 +21,13 @@
 
 namespace {
 
+using testsupport::ClientEnvironment;
 using testsupport::Xvfb;
-
-QProcessEnvironment Env(const QString& display) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("DISPLAY"), display);
-    return env;
-}
 
 // Exec to the first picture on the X server in ms, or -1.
 double TimeToFirstPicture(const QString& program, const QString& display) {
     QProcess p;
-    QProcessEnvironment env = Env(display);
+    QProcessEnvironment env = ClientEnvironment(display);
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KELVARO_BENCH_PROBE));
     p.setProcessEnvironment(env);
     // The stamp is taken as late as QProcess allows: its child execs right after fork.
@@ -59,7 +53,7 @@ double TimeToFirstPicture(const QString& program, const QString& display) {
 // answers SIGTERM with a crash report).
 double ResidentAfter(const QString& program, const QString& display, int ms) {
     QProcess p;
-    p.setProcessEnvironment(Env(display));
+    p.setProcessEnvironment(ClientEnvironment(display));
     p.start(program, {});
     if (!p.waitForStarted(10000)) return -1;
     QThread::msleep(static_cast<unsigned long>(ms));

@@ -14,9 +14,12 @@ FolderItemPtr CFURLMBS::file() const {
 }
 
 QString CFBundleMBS::InfoString(const QString& key) const {
-    const auto plist = ReadPlistFile(QDir(folder_).filePath(QStringLiteral("Contents/Info.plist")));
-    if (!plist || plist->typeId() != QMetaType::QVariantMap) return {};
-    const QVariant value = plist->toMap().value(key);
+    if (!info_) {
+        const auto plist =
+            ReadPlistFile(QDir(folder_).filePath(QStringLiteral("Contents/Info.plist")));
+        info_ = plist && plist->typeId() == QMetaType::QVariantMap ? plist->toMap() : QVariantMap();
+    }
+    const QVariant value = info_->value(key);
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 #include <memory>
+#include <optional>
 
 #include "platform/base/FolderItem.h"
 
@@ -55,6 +57,9 @@ class CFBundleMBS {
   private:
     QString InfoString(const QString& key) const;
     QString folder_;
+    // Contents/Info.plist's top-level dictionary, read on first use, as a bundle object keeps
+    // its information once it has it: the scans ask one bundle for several keys.
+    mutable std::optional<QVariantMap> info_;
 };
 
 // The file URL of `item`; nullptr for nil.

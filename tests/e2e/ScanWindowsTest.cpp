@@ -77,12 +77,9 @@ class ScanWindowEndToEnd : public ::testing::Test {
 
     // xdotool against the private display; true when it exits with 0.
     bool Xdo(const QStringList& args, int ms = 20000) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), xvfb_->Display());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xdotool"), args);
-        return p.waitForFinished(ms) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        bool ok = false;
+        xvfb_->XDoTool(args, &ok, ms);
+        return ok;
     }
 
     bool WindowShown(const QString& pattern) {
@@ -113,12 +110,10 @@ class ScanWindowEndToEnd : public ::testing::Test {
     void Run(int x, int y, const QString& pattern, const QString& executable) {
         xvfb_ = std::make_unique<Xvfb>();
         ASSERT_FALSE(xvfb_->Display().isEmpty()) << "Xvfb did not start";
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), xvfb_->Display());
+        QProcessEnvironment env = testsupport::ClientEnvironment(xvfb_->Display());
         env.insert(QStringLiteral("KELVARO_ROOT"), root_.path());
         env.insert(QStringLiteral("PATH"),
                    bin_.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         app_.setProcessEnvironment(env);
         app_.start(QStringLiteral(KELVARO_EXECUTABLE), {});
         ASSERT_TRUE(app_.waitForStarted(10000));

@@ -65,10 +65,8 @@ TEST(EndToEnd, StartsMeasuresAndQuitsWithCtrlW) {
     ASSERT_FALSE(xvfb.Display().isEmpty()) << "Xvfb did not start";
 
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), xvfb.Display());
+    QProcessEnvironment env = testsupport::ClientEnvironment(xvfb.Display());
     env.insert(QStringLiteral("KELVARO_ROOT"), root.path());
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(KELVARO_EXECUTABLE), {});
     ASSERT_TRUE(app.waitForStarted(10000));
@@ -95,9 +93,7 @@ TEST(EndToEnd, StartsMeasuresAndQuitsWithCtrlW) {
     EXPECT_FALSE(lines.contains(QStringLiteral("MainWindow.TestOS 2")));
 
     QProcess xdotool;
-    QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
-    xenv.insert(QStringLiteral("DISPLAY"), xvfb.Display());
-    xdotool.setProcessEnvironment(xenv);
+    xdotool.setProcessEnvironment(testsupport::ClientEnvironment(xvfb.Display()));
     xdotool.start(
         QStringLiteral("xdotool"),
         {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
@@ -130,10 +126,7 @@ TEST(EndToEnd, ForumButtonOpensTheEngineAndLoadsTheThread) {
     ASSERT_FALSE(xvfb.Display().isEmpty()) << "Xvfb did not start";
 
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), xvfb.Display());
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    app.setProcessEnvironment(env);
+    app.setProcessEnvironment(testsupport::ClientEnvironment(xvfb.Display()));
     app.start(QStringLiteral(KELVARO_EXECUTABLE), {});
     ASSERT_TRUE(app.waitForStarted(10000));
     QStringList lines;
@@ -143,9 +136,7 @@ TEST(EndToEnd, ForumButtonOpensTheEngineAndLoadsTheThread) {
 
     // The button lies at 426,437 (187 x 20) in the content, below a menu bar of about 19 px.
     QProcess xdotool;
-    QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
-    xenv.insert(QStringLiteral("DISPLAY"), xvfb.Display());
-    xdotool.setProcessEnvironment(xenv);
+    xdotool.setProcessEnvironment(testsupport::ClientEnvironment(xvfb.Display()));
     xdotool.start(
         QStringLiteral("xdotool"),
         {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),

@@ -25,13 +25,10 @@ class CrashRun {
     // `display` is empty.
     CrashRun(const QString& display, const QStringList& arguments,
              const QString& program = QStringLiteral(KELVARO_CRASH_PROGRAM)) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = testsupport::ClientEnvironment(display);
         if (display.isEmpty()) {
             env.remove(QStringLiteral("DISPLAY"));
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        } else {
-            env.insert(QStringLiteral("DISPLAY"), display);
-            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         }
         process_.setProcessEnvironment(env);
         process_.start(program, arguments);

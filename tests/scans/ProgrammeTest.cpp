@@ -7,10 +7,6 @@
 #include <QPointer>
 #include <QTest>
 
-#include "mock/FakeFileManager.h"
-#include "mock/FakeServices.h"
-#include "mock/RecordingProcessRunner.h"
-#include "platform/ui/Window.h"
 #include "scans/Programme.h"
 #include "scans/ScanRoot.h"
 #include "shell/InfoWindow.h"
@@ -41,19 +37,8 @@ QStringList Rows(Programme* w) {
     return rows;
 }
 
-class ApplicationScan : public ::testing::Test {
+class ApplicationScan : public ScanWindowTest {
   protected:
-    void SetUp() override {
-        layer.services.macRoot = root.Root();
-        layer.services.processRunner = &runner;
-        layer.services.log = &log;
-        layer.services.fileManager = &fileManager;
-    }
-    void TearDown() override {
-        rb::CloseAllWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // Opens the window with the walk done, then holds the timer and the query so that the
     // test hands out ticks and query results itself.
     Programme* OpenHeld() {
@@ -100,12 +85,6 @@ class ApplicationScan : public ::testing::Test {
         ASSERT_TRUE(root.App(
             QStringLiteral("Applications/Utilities/Deep/Deeper/Deepest/Depth4.app"), {Arch::Ppc}));
     }
-
-    ScanRoot root;
-    RecordingProcessRunner runner;
-    FakeLog log;
-    FakeFileManager fileManager;
-    ServicesLayer layer;
 };
 
 // Depth 3 and not 4, ".app" in any case, bundles never entered, the classic application

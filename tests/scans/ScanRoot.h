@@ -1,9 +1,17 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <vector>
 
+#include "mock/FakeFileManager.h"
+#include "mock/FakeServices.h"
+#include "mock/RecordingProcessRunner.h"
+#include "platform/ui/Window.h"
 #include "support/MacFixtures.h"
 
 // A scratch Mac volume with builders for what the scans look for. Paths are relative to the
@@ -35,4 +43,27 @@ class ScanRoot {
 
   private:
     QTemporaryDir dir_;
+};
+
+// What the tests of both scan windows run on: the scratch volume as the Mac root, the real
+// `file` tool with every command noted, and a log and a file manager that record. Every window
+// is closed and gone after each test.
+class ScanWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        layer.services.macRoot = root.Root();
+        layer.services.processRunner = &runner;
+        layer.services.log = &log;
+        layer.services.fileManager = &fileManager;
+    }
+    void TearDown() override {
+        rb::CloseAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ScanRoot root;
+    RecordingProcessRunner runner;
+    FakeLog log;
+    FakeFileManager fileManager;
+    ServicesLayer layer;
 };

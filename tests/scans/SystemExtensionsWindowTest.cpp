@@ -6,10 +6,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "mock/FakeFileManager.h"
-#include "mock/FakeServices.h"
-#include "mock/RecordingProcessRunner.h"
-#include "platform/ui/Window.h"
 #include "scans/ScanRoot.h"
 #include "scans/SystemExtensionsWindow.h"
 #include "shell/InfoWindow.h"
@@ -45,19 +41,8 @@ QStringList QueuedNames(SystemExtensionsWindow* w) {
     return names;
 }
 
-class ExtensionScan : public ::testing::Test {
+class ExtensionScan : public ScanWindowTest {
   protected:
-    void SetUp() override {
-        layer.services.macRoot = root.Root();
-        layer.services.processRunner = &runner;
-        layer.services.log = &log;
-        layer.services.fileManager = &fileManager;
-    }
-    void TearDown() override {
-        rb::CloseAllWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // Opens the window; its walk has run, no tick yet.
     SystemExtensionsWindow* Open() { return SystemExtensionsWindow::Instance(); }
 
@@ -70,12 +55,6 @@ class ExtensionScan : public ::testing::Test {
               MachOType type = kKext) {
         return root.Bundle(relative, id, archs, type);
     }
-
-    ScanRoot root;
-    RecordingProcessRunner runner;
-    FakeLog log;
-    FakeFileManager fileManager;
-    ServicesLayer layer;
 };
 
 // The three folders in order; System.kext, other names and ordinary folders left out; a

@@ -140,6 +140,10 @@ QByteArray InfoPlist(const std::vector<std::pair<QString, QString>>& entries, bo
     for (const auto& [key, value] : entries)
         plist_dict_set_item(dict, key.toUtf8().constData(),
                             plist_new_string(value.toUtf8().constData()));
+    return PlistBytes(dict, binary);
+}
+
+QByteArray PlistBytes(plist_t dict, bool binary) {
     char* out = nullptr;
     uint32_t length = 0;
     if (binary)

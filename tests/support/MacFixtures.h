@@ -5,6 +5,8 @@
 // information, and names that a careless command line would misread. Everything is written
 // below a folder the caller owns; nothing here runs a tool.
 
+#include <plist/plist.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,9 @@ bool WriteUniversal(const QString& path, const std::vector<Arch>& archs, MachOTy
 
 // Creates the parent folders and writes `bytes` to `path`. False on an I/O failure.
 bool WriteFile(const QString& path, const QByteArray& bytes);
+
+// `dict` as property-list bytes, XML or binary; takes `dict` over and frees it.
+QByteArray PlistBytes(plist_t dict, bool binary);
 
 // An Info.plist: each pair becomes a string entry; XML unless `binary`.
 QByteArray InfoPlist(const std::vector<std::pair<QString, QString>>& entries, bool binary = false);

@@ -8,6 +8,15 @@
 
 namespace testsupport {
 
+// The environment for a program shown on `display`: this process's own, with that display and
+// without QT_QPA_PLATFORM (the tests' offscreen platform must not reach the program).
+inline QProcessEnvironment ClientEnvironment(const QString& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    return env;
+}
+
 // A private X server for one test program; -displayfd tells us the display number it took.
 // It never resets, so a client that connects just as the previous one left is not refused.
 class Xvfb {
@@ -39,9 +48,7 @@ class Xvfb {
     // when it failed or took longer than `ms`.
     QString XDoTool(const QStringList& arguments, bool* ok = nullptr, int ms = 20000) const {
         QProcess xdotool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), Display());
-        xdotool.setProcessEnvironment(env);
+        xdotool.setProcessEnvironment(ClientEnvironment(Display()));
         xdotool.start(QStringLiteral("xdotool"), arguments);
         const bool finished = xdotool.waitForFinished(ms);
         if (!finished) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/Plist.h"
+#include "support/MacFixtures.h"
 
 namespace {
 
@@ -31,17 +32,7 @@ plist_t SampleDict() {
 }
 
 QByteArray Serialize(bool binary) {
-    plist_t dict = SampleDict();
-    char* out = nullptr;
-    uint32_t length = 0;
-    if (binary)
-        plist_to_bin(dict, &out, &length);
-    else
-        plist_to_xml(dict, &out, &length);
-    plist_free(dict);
-    QByteArray bytes(out, static_cast<qsizetype>(length));
-    std::free(out);
-    return bytes;
+    return fixtures::PlistBytes(SampleDict(), binary);
 }
 
 TEST(Plist, ReadsXmlAndBinaryAlike) {

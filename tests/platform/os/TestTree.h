@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mock/FakeServices.h"
+#include "support/MacFixtures.h"
 
 // A scratch folder that stands for a machine's file system.
 class TestTree {
@@ -37,16 +38,7 @@ inline QByteArray PlistOf(const std::vector<std::pair<const char*, const char*>>
     plist_t dict = plist_new_dict();
     for (const auto& [key, value] : entries)
         plist_dict_set_item(dict, key, plist_new_string(value));
-    char* out = nullptr;
-    uint32_t length = 0;
-    if (binary)
-        plist_to_bin(dict, &out, &length);
-    else
-        plist_to_xml(dict, &out, &length);
-    plist_free(dict);
-    QByteArray bytes(out, static_cast<qsizetype>(length));
-    std::free(out);
-    return bytes;
+    return fixtures::PlistBytes(dict, binary);
 }
 
 // Points MacRoot() at a folder for the lifetime of the object.
