@@ -29,8 +29,12 @@ void Finish(xcb_connection_t* c) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const char* t0 = getenv("KELVARO_PROBE_T0_NS");
-    const long long ns = now.tv_sec * 1000000000LL + now.tv_nsec - (t0 != nullptr ? atoll(t0) : 0);
-    fprintf(stderr, "KELVARO_PROBE_MS %.2f\n", static_cast<double>(ns) / 1e6);
+    if (t0 == nullptr || *t0 == '\0') {
+        fputs("KELVARO_PROBE: no KELVARO_PROBE_T0_NS stamp\n", stderr);
+    } else {
+        const long long ns = now.tv_sec * 1000000000LL + now.tv_nsec - atoll(t0);
+        fprintf(stderr, "KELVARO_PROBE_MS %.2f\n", static_cast<double>(ns) / 1e6);
+    }
     fflush(stderr);
     _exit(0);
 }

@@ -1,12 +1,10 @@
 // Start-up against a bare Qt window, on a private Xvfb display (never a timed test):
 //  - exec to the first picture on the X server (PaintProbe preloaded, CLOCK_MONOTONIC stamped
-//    just before exec), Kelvaro and the bare window alternating pair by pair: the median of the
-//    pairs' ratios and both medians;
+//    by StampExec just before its exec), Kelvaro and the bare window alternating pair by pair:
+//    the median of the pairs' ratios and both medians;
 //  - the resident set of each 3 s after start (median of a few runs), then SIGKILL.
 // An OpenCL driver is measured by running it with OCL_ICD_VENDORS naming one (see README).
 // Usage: startup_pairs [pairs] [kelvaro executable] [bare executable]   (default 15 pairs)
-#include <time.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,15 +28,9 @@ double TimeToFirstPicture(const QString& program, const QString& display) {
     QProcessEnvironment env = ClientEnvironment(display);
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KELVARO_BENCH_PROBE));
     p.setProcessEnvironment(env);
-    // The stamp is taken as late as QProcess allows: its child execs right after fork.
-    p.setChildProcessModifier([] {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        char value[32];
-        std::snprintf(value, sizeof value, "%lld", now.tv_sec * 1000000000LL + now.tv_nsec);
-        setenv("KELVARO_PROBE_T0_NS", value, 1);
-    });
-    p.start(program, {});
+    // The launcher stamps the clock and execs the program itself: a stamp taken in QProcess's
+    // child never reached the program's environment (that is built before the fork).
+    p.start(QStringLiteral(KELVARO_BENCH_STAMP_EXEC), {program});
     if (!p.waitForFinished(30000)) {
         p.kill();
         p.waitForFinished();
