@@ -127,6 +127,13 @@ void Window::Build() {
         const int menuHeight = qtMenuBar_ ? qtMenuBar_->sizeHint().height() : 0;
         top_->resize(props_.width, props_.height + menuHeight);
     }
+    if (props_.visible) {
+        // Polishing and the first layout load the fonts, several ms in a fresh process. Done
+        // here, that work overlaps with whatever the Open events then wait for (the OpenCL
+        // helper), instead of following it.
+        top_->ensurePolished();
+        top_->layout()->activate();
+    }
     for (auto& control : controls_) {
         RectControl* c = control.get();
         Dispatch([c] { c->Event_Open(); });
