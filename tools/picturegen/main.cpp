@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
         // QSaveFile leaves no half-written picture behind when writing fails.
         QSaveFile file(out.filePath(art.fileName));
         QImageWriter writer(&file, "png");
+        // Stored, not deflated: Kelvaro reads these before its first paint, where inflating
+        // cost about a millisecond (most of it the header), for 0.6 MB more in the bundle.
+        writer.setCompression(0);
         const bool ok = file.open(QIODevice::WriteOnly) && writer.write(art.image) && file.commit();
         if (!ok) {
             std::fprintf(stderr, "kelvaro_picturegen: cannot write %s: %s\n",
