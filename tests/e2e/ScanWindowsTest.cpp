@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "support/MacFixtures.h"
+#include "support/TraceReader.h"
 #include "support/Xvfb.h"
 
 namespace {
@@ -18,39 +19,8 @@ namespace {
 using fixtures::Arch;
 using fixtures::MachOType;
 
+using testsupport::TraceReader;
 using testsupport::Xvfb;
-
-// The program's trace, read from its standard error.
-class Trace {
-  public:
-    explicit Trace(QProcess& p) : p_(p) {}
-    bool WaitFor(const QString& wanted, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (lines_.contains(wanted)) return true;
-            p_.waitForReadyRead(100);
-            buffer_ += p_.readAllStandardError();
-            qsizetype nl;
-            while ((nl = buffer_.indexOf('\n')) >= 0) {
-                QString line = QString::fromUtf8(buffer_.left(nl));
-                buffer_.remove(0, nl + 1);
-                const qsizetype colon = line.indexOf(QLatin1String("]: "));
-                if (line.startsWith(QLatin1String("Kelvaro[")) && colon > 0)
-                    line = line.mid(colon + 3);
-                lines_ << line;
-            }
-            if (p_.state() == QProcess::NotRunning && !lines_.contains(wanted)) return false;
-        }
-        return lines_.contains(wanted);
-    }
-    std::string Text() const { return lines_.join(u'\n').toStdString(); }
-
-  private:
-    QProcess& p_;
-    QByteArray buffer_;
-    QStringList lines_;
-};
 
 class ScanWindowEndToEnd : public ::testing::Test {
   protected:
@@ -117,7 +87,7 @@ class ScanWindowEndToEnd : public ::testing::Test {
         app_.setProcessEnvironment(env);
         app_.start(QStringLiteral(KELVARO_EXECUTABLE), {});
         ASSERT_TRUE(app_.waitForStarted(10000));
-        Trace trace(app_);
+        TraceReader trace(app_);
         ASSERT_TRUE(trace.WaitFor(QStringLiteral("MainWindow.Open 2"), 30000)) << trace.Text();
 
         // The menu bar (19 pixels) lies above the content.

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "support/TraceReader.h"
 #include "support/Xvfb.h"
 
 namespace {
@@ -26,29 +26,8 @@ QByteArray PlistWith(const char* key, const char* value) {
            key + "</key><string>" + value + "</string></dict></plist>\n";
 }
 
+using testsupport::TraceReader;
 using testsupport::Xvfb;
-
-bool WaitForLine(QProcess& p, QStringList& lines, const QString& wanted, int ms) {
-    QElapsedTimer t;
-    t.start();
-    QByteArray buffer;
-    while (t.elapsed() < ms) {
-        p.waitForReadyRead(100);
-        buffer += p.readAllStandardError();
-        qsizetype nl;
-        while ((nl = buffer.indexOf('\n')) >= 0) {
-            QString line = QString::fromUtf8(buffer.left(nl));
-            buffer.remove(0, nl + 1);
-            // syslog's echo puts "Kelvaro[pid]: " in front of the text.
-            const qsizetype colon = line.indexOf(QLatin1String("]: "));
-            if (line.startsWith(QLatin1String("Kelvaro[")) && colon > 0) line = line.mid(colon + 3);
-            lines << line;
-            if (line == wanted) return true;
-        }
-        if (p.state() == QProcess::NotRunning) return false;
-    }
-    return false;
-}
 
 TEST(EndToEnd, StartsMeasuresAndQuitsWithCtrlW) {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
@@ -71,9 +50,9 @@ TEST(EndToEnd, StartsMeasuresAndQuitsWithCtrlW) {
     app.start(QStringLiteral(KELVARO_EXECUTABLE), {});
     ASSERT_TRUE(app.waitForStarted(10000));
 
-    QStringList lines;
-    ASSERT_TRUE(WaitForLine(app, lines, QStringLiteral("MainWindow.Open 2"), 30000))
-        << lines.join(u'\n').toStdString();
+    TraceReader trace(app);
+    ASSERT_TRUE(trace.WaitFor(QStringLiteral("MainWindow.Open 2"), 30000)) << trace.Text();
+    const QStringList lines = trace.Lines();
 
     const QStringList expectedOrder = {
         QStringLiteral("App.Open 1"),          QStringLiteral("App.Open 2"),
@@ -129,9 +108,8 @@ TEST(EndToEnd, ForumButtonOpensTheEngineAndLoadsTheThread) {
     app.setProcessEnvironment(testsupport::ClientEnvironment(xvfb.Display()));
     app.start(QStringLiteral(KELVARO_EXECUTABLE), {});
     ASSERT_TRUE(app.waitForStarted(10000));
-    QStringList lines;
-    ASSERT_TRUE(WaitForLine(app, lines, QStringLiteral("MainWindow.Open 2"), 30000))
-        << lines.join(u'\n').toStdString();
+    TraceReader trace(app);
+    ASSERT_TRUE(trace.WaitFor(QStringLiteral("MainWindow.Open 2"), 30000)) << trace.Text();
     EXPECT_FALSE(MapsContain(app.processId(), "libQt6WebEngineCore"));
 
     // The button lies at 426,437 (187 x 20) in the content, below a menu bar of about 19 px.
@@ -148,7 +126,7 @@ TEST(EndToEnd, ForumButtonOpensTheEngineAndLoadsTheThread) {
     const QString begin = QStringLiteral(
         "ForumFenster.web.DocumentBegin: "
         "https://www.brisanthe.example/forum/kelvaro-mavericks-check");
-    EXPECT_TRUE(WaitForLine(app, lines, begin, 60000)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(trace.WaitFor(begin, 60000)) << trace.Text();
     EXPECT_TRUE(MapsContain(app.processId(), "libQt6WebEngineCore"));
     // The load's message box is modal; the test ends the program without it.
     app.kill();

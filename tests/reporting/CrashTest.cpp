@@ -12,6 +12,7 @@
 #include <QThread>
 #include <memory>
 
+#include "support/TraceReader.h"
 #include "support/Xvfb.h"
 
 namespace {
@@ -44,52 +45,21 @@ class CrashRun {
 
     // Reads standard error until `wanted` is a line of it (syslog's "name[pid]: " prefix
     // taken off) or `ms` have passed.
-    bool WaitForLine(const QString& wanted, int ms = 20000) {
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            if (lines_.contains(wanted)) return true;
-            if (t.elapsed() > ms) return false;
-            if (process_.state() == QProcess::NotRunning) {
-                ReadLines();
-                return lines_.contains(wanted);
-            }
-            process_.waitForReadyRead(100);
-            ReadLines();
-        }
-    }
-    QStringList Lines() {
-        ReadLines();
-        return lines_;
-    }
+    bool WaitForLine(const QString& wanted, int ms = 20000) { return trace_.WaitFor(wanted, ms); }
+    QStringList Lines() { return trace_.Lines(); }
     // The lines of the last stack written into a report's details.
     QStringList LastStack() {
-        ReadLines();
-        const qsizetype at = lines_.lastIndexOf(QStringLiteral("Error Number: 0"));
+        const QStringList& lines = trace_.Lines();
+        const qsizetype at = lines.lastIndexOf(QStringLiteral("Error Number: 0"));
         QStringList stack;
         if (at < 0) return stack;
-        for (qsizetype i = at + 2; i < lines_.size() && !lines_[i].isEmpty(); ++i)
-            stack << lines_[i];
+        for (qsizetype i = at + 2; i < lines.size() && !lines[i].isEmpty(); ++i) stack << lines[i];
         return stack;
     }
 
   private:
-    void ReadLines() {
-        buffer_ += process_.readAllStandardError();
-        qsizetype nl;
-        while ((nl = buffer_.indexOf('\n')) >= 0) {
-            QString line = QString::fromUtf8(buffer_.left(nl));
-            buffer_.remove(0, nl + 1);
-            const qsizetype bracket = line.indexOf(QLatin1String("]: "));
-            if (bracket > 0 && !line.left(bracket).contains(QLatin1Char(' ')))
-                line = line.mid(bracket + 3);
-            lines_ << line;
-        }
-    }
-
     QProcess process_;
-    QByteArray buffer_;
-    QStringList lines_;
+    testsupport::TraceReader trace_{process_};
 };
 
 QStringList CmdLine(qint64 pid) {
