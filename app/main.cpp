@@ -8,6 +8,7 @@
 #include "platform/base/SystemInfo.h"
 #include "platform/ui/Application.h"
 #include "reporting/CrashReporterProcess.h"
+#include "shell/Pictures.h"
 
 namespace {
 
@@ -41,9 +42,12 @@ int main(int argc, char** argv) {
     rb::CurrentSystemInfo().StartOpenCLDeviceCount(kOpenCLGpuMask);
     rb::RuntimeInit(argc, argv);
     std::unique_ptr<App> app = NewAppInstance();
+    // The main window's pictures are decoded while the window is being built.
+    auto pictures = std::make_unique<PicturePrefetch>();
     ApplicationAddMenuHandlers(*app);
     rb::RunFrameworkInitialization(MakeDefaultView);
     rb::RuntimeRun();
+    pictures.reset();
 
     impressum::Release();
     rb::ReleaseWindows();

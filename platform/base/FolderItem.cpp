@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
@@ -418,13 +417,7 @@ std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {
 }
 
 std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {
-    // Named by its suffix, a format is read by its own handler alone; left to guess, Qt loads
-    // every image-format plug-in installed (about twenty libraries) to ask each, which the
-    // pictures read at start cannot afford.
-    QImageReader named(path_, QFileInfo(path_).suffix().toLatin1());
-    named.setAutoDetectImageFormat(false);
-    QImage image = named.read();
-    if (image.isNull()) image = QImageReader(path_).read();
+    QImage image = ReadPictureFile(path_);
     if (image.isNull()) return nullptr;
     return std::make_shared<Picture>(std::move(image));
 }

@@ -1,5 +1,7 @@
 #include "platform/base/Picture.h"
 
+#include <QFileInfo>
+#include <QImageReader>
 #include <utility>
 
 #include "platform/base/RuntimeException.h"
@@ -15,6 +17,17 @@ Picture::Picture(int width, int height)
 // read at start).
 Picture::Picture(QImage image)
     : image_(std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied)) {}
+
+QImage ReadPictureFile(const QString& path) {
+    // Named by its suffix, a format is read by its own handler alone; left to guess, Qt loads
+    // every image-format plug-in installed (about twenty libraries) to ask each, which the
+    // pictures read at start cannot afford.
+    QImageReader named(path, QFileInfo(path).suffix().toLatin1());
+    named.setAutoDetectImageFormat(false);
+    QImage image = named.read();
+    if (image.isNull()) image = QImageReader(path).read();
+    return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
 
 Picture* Picture::Mask(bool create) {
     if (!mask_ && create) {

@@ -45,6 +45,10 @@ class Picture {
     LiveObject live_;
 };
 
+// The picture in the file at `path`, in the format Picture keeps; a null image when the file is
+// missing or not a readable picture. Touches nothing but the file, so any thread may call it.
+QImage ReadPictureFile(const QString& path);
+
 // Drawing into a canvas, a picture or a mask.
 class Graphics {
   public:

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <optional>
 
 #include "app/support/AppTestSupport.h"
 #include "platform/ui/Application.h"
@@ -52,7 +53,12 @@ const Item kItems[] = {
 };
 // clang-format on
 
-TEST_F(PicturesTest, EachItemLoadsItsFileOnceAndKeepsIt) {
+// Every item gives its file's picture, read on first use or read ahead.
+class PicturesReadTest : public PicturesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PicturesReadTest, EachItemLoadsItsFileOnceAndKeepsIt) {
+    std::optional<PicturePrefetch> ahead;
+    if (GetParam()) ahead.emplace();
     for (const Item& item : kItems) {
         const QString file = QString::fromUtf8(item.file);
         SCOPED_TRACE(file.toStdString());
@@ -63,7 +69,43 @@ TEST_F(PicturesTest, EachItemLoadsItsFileOnceAndKeepsIt) {
         ASSERT_FALSE(onDisk.isNull());
         EXPECT_EQ(first->Image(), onDisk.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         EXPECT_EQ(first->HasMask(), item.masked);
+        if (item.masked) {
+            EXPECT_EQ(CornerAlpha(first), 0) << "masked like the file on its own";
+        }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnFirstUseOrAhead, PicturesReadTest, ::testing::Bool());
+
+TEST_F(PicturesTest, FileMissingWhenReadAheadIsReadAgainOnUse) {
+    const QString file = QStringLiteral("Anzeigebalken_rot.png");
+    ASSERT_TRUE(QFile::remove(bundle.ResourcePath(file)));
+    PicturePrefetch ahead;
+    ASSERT_TRUE(bundle.RestorePicture(file));
+    const rb::PicturePtr red = Anzeigebalken_rot();
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(MiddleAlpha(red), 255);
+}
+
+TEST_F(PicturesTest, ReadAheadOfAnotherBundleIsNotTaken) {
+    PicturePrefetch ahead;
+    // Another bundle whose header is a plain red picture.
+    BundleFixture other;
+    const QString header = QStringLiteral("mavericks_header_grafik_1280x116_v1.png");
+    QImage red(4, 2, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(other.ResourcePath(header)));
+    services.executablePath = other.ExecutablePath();
+
+    const rb::PicturePtr picture = mavericks_header_grafik_1280x116_v1();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 4);
+}
+
+TEST_F(PicturesTest, WhatNoItemTookIsDroppedWithTheReadAhead) {
+    { PicturePrefetch ahead; }
+    ASSERT_TRUE(QFile::remove(bundle.ResourcePath(QStringLiteral("SchriftKVK.png"))));
+    EXPECT_EQ(SchriftKVK(), nullptr);
 }
 
 TEST_F(PicturesTest, MaskSourceIsLoadedWithTheFirstBarAndShared) {
