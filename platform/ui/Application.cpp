@@ -1,8 +1,11 @@
 #include "platform/ui/Application.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <thread>
 
 #include "platform/base/Plist.h"
 #include "platform/ui/Dispatch.h"
@@ -17,6 +20,9 @@ Application* g_app = nullptr;
 std::unique_ptr<QApplication> g_qapp;
 int g_exitCode = 0;
 bool g_quitting = false;
+// Reads fontconfig's configuration (about 4 ms) while Qt starts; the first font would
+// otherwise wait for it. Joined at the latest when the program ends.
+std::jthread g_fontSetup;
 
 // Watches the application's events for the first paint of a widget. The paint is followed,
 // in the same pass, by the flush to the display; the work is queued behind both.
@@ -107,6 +113,7 @@ void RuntimeInit(int& argc, char** argv) {
     g_exitCode = 0;
     g_quitting = false;
     if (QCoreApplication::instance() == nullptr) {
+        if (!g_fontSetup.joinable()) g_fontSetup = std::jthread([] { FcInit(); });
         g_qapp = std::make_unique<QApplication>(argc, argv);
         QApplication::setStyle(new StartupStyle);
     }
