@@ -171,7 +171,9 @@ double LinuxSystemInfo::PhysicalRamBytes() {
     const qint64 blockSize =
         Read(memory + QStringLiteral("/block_size_bytes")).trimmed().toLongLong(&ok, 16);
     if (ok && blockSize > 0) {
-        QStringList blocks = QDir(PathOf(memory)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        // Only counted: sorting two hundred names took longer than reading them.
+        QStringList blocks =
+            QDir(PathOf(memory)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
         blocks.removeIf([](const QString& name) { return !IsNumbered(name, u"memory"); });
         // More pages present than all blocks but one can hold: every block is online, and the
         // two hundred or so per-block files need not be read.
