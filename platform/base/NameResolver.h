@@ -19,7 +19,7 @@ class NameResolver {
                             std::function<void(const QString& address)> done) = 0;
 };
 
-// The installed resolver, else the system's (platform/net/HostInfoResolver.cpp).
+// The installed resolver, else the network module's (platform/net/NetworkModule.cpp).
 NameResolver& CurrentNameResolver();
 
 }  // namespace rb

@@ -25,7 +25,8 @@ class Desktop;        // platform/base/Desktop.h; real: Qt's, in platform/ui/Dia
 class FeedTransport;  // platform/update/FeedTransport.h; real: .../HelperFeedTransport.h
 class FileManager;    // platform/base/FileManager.h; real: platform/os/FreedesktopFileManager.h
 class LogSink;        // platform/base/System.h; real: the system log
-class NameResolver;   // platform/base/NameResolver.h; real: platform/net/HostInfoResolver.h
+class NameResolver;   // platform/base/NameResolver.h; real: the network module's
+class NetworkModule;  // platform/net/NetworkModule.h; real: the bundle's plug-in
 class ProcessRunner;  // platform/base/ProcessRunner.h; real: platform/os/PosixProcessRunner.h
 class SaveDialog;     // platform/base/SaveDialog.h; real: platform/ui/DesktopSaveDialog.h
 class SystemInfo;     // platform/base/SystemInfo.h; real: platform/os/LinuxSystemInfo.h
@@ -37,6 +38,7 @@ struct Services {
     Desktop* desktop = nullptr;              // message boxes, the browser, the keyboard's state
     LogSink* log = nullptr;                  // where System::DebugLog writes
     NameResolver* resolver = nullptr;        // host-name look-ups
+    NetworkModule* network = nullptr;        // TCP connections and the system's resolver
     SaveDialog* saveDialog = nullptr;        // asks where to save a file
     Clock* clock = nullptr;                  // the current date and time
     ProcessRunner* processRunner = nullptr;  // runs other programs (the file tool)

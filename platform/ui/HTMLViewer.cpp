@@ -3,12 +3,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QPluginLoader>
 #include <QVBoxLayout>
 
 #include "platform/base/FolderItem.h"
+#include "platform/base/PlugIns.h"
 #include "platform/base/RuntimeException.h"
 #include "platform/base/Services.h"
 #include "platform/ui/Dispatch.h"
@@ -34,9 +32,12 @@ class ViewerWidget : public QWidget {
 
 }  // namespace
 
+namespace {
+const QString kWebViewPlugIn = QStringLiteral("WebView.so");
+}  // namespace
+
 QString BundleWebViewModule::Path() {
-    const QFileInfo exe(ExecutablePath());
-    return QDir::cleanPath(exe.absolutePath() + QStringLiteral("/../PlugIns/WebView.so"));
+    return BundlePlugInPath(kWebViewPlugIn);
 }
 
 std::unique_ptr<WebView> BundleWebViewModule::NewView(WebViewHost& host, QWidget* parent) {
@@ -49,11 +50,11 @@ std::unique_ptr<WebView> BundleWebViewModule::NewView(WebViewHost& host, QWidget
         // application object is made, this costs every start a GL context; the module makes
         // the shared context itself when it opens, before its first view.
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        QPluginLoader loader(Path());
-        module = qobject_cast<WebViewModule*>(loader.instance());
+        QString error;
+        module = qobject_cast<WebViewModule*>(OpenBundlePlugIn(kWebViewPlugIn, &error));
         if (module == nullptr)
             throw UnsupportedOperationException(
-                QStringLiteral("The web view module cannot be opened: ") + loader.errorString());
+                QStringLiteral("The web view module cannot be opened: ") + error);
     }
     return module->NewView(host, parent);
 }

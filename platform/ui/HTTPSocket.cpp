@@ -1,9 +1,8 @@
 #include "platform/ui/HTTPSocket.h"
 
-#include <QHostAddress>
-#include <QTcpSocket>
 #include <QTimer>
 
+#include "platform/net/NetworkModule.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/Window.h"
 
@@ -14,10 +13,8 @@ namespace rb {
 class HttpExchange : public QObject {
   public:
     HttpExchange(HTTPSocket& owner, QString url)
-        : QObject(&owner), owner_(owner), url_(std::move(url)), socket_(this) {
+        : QObject(&owner), owner_(owner), url_(std::move(url)) {
         idle_.setSingleShot(true);
-        // Bytes are taken in bounded steps, so a flood is refused before it fills memory.
-        socket_.setReadBufferSize(256 * 1024);
         connect(&idle_, &QTimer::timeout, this, [this] {
             Fail(resolved_ ? HTTPSocket::kErrorConnectionLost : HTTPSocket::kErrorHostNotFound);
         });
@@ -48,37 +45,34 @@ class HttpExchange : public QObject {
     void Resolved(const QString& text) {
         if (finished_) return;
         resolved_ = true;
-        const QHostAddress address(text);
-        if (text.isEmpty() || address.isNull()) {
-            Fail(HTTPSocket::kErrorHostNotFound);
-            return;
-        }
         Touch();
-        connect(&socket_, &QTcpSocket::connected, this, [this] {
+        TcpStream::Handlers handlers;
+        handlers.connected = [this] {
             Touch();
             Raise([](HTTPSocket& s) { s.Event_Connected(); });
-            socket_.write(request_);
-        });
-        connect(&socket_, &QTcpSocket::bytesWritten, this, [this] { Touch(); });
-        connect(&socket_, &QTcpSocket::readyRead, this, [this] {
+            socket_->Write(request_);
+        };
+        handlers.written = [this] { Touch(); };
+        handlers.readable = [this] {
             Touch();
-            received_ += socket_.readAll();
+            received_ += socket_->ReadAll();
             Evaluate(false);
-        });
-        connect(&socket_, &QTcpSocket::errorOccurred, this,
-                [this](QAbstractSocket::SocketError error) {
-                    if (error == QAbstractSocket::RemoteHostClosedError) {
-                        received_ += socket_.readAll();
-                        Evaluate(true);
-                    } else {
-                        Fail(HTTPSocket::kErrorConnectionLost);
-                    }
-                });
-        connect(&socket_, &QTcpSocket::disconnected, this, [this] {
-            received_ += socket_.readAll();
+        };
+        handlers.ended = [this](bool orderly) {
+            if (!orderly) {
+                Fail(HTTPSocket::kErrorConnectionLost);
+                return;
+            }
+            received_ += socket_->ReadAll();
             Evaluate(true);
-        });
-        socket_.connectToHost(address, address_.port);
+        };
+        // Bytes are taken in bounded steps, so a flood is refused before it fills memory.
+        socket_ = CurrentNetworkModule().NewStream(std::move(handlers), 256 * 1024);
+        if (!socket_) {
+            Fail(HTTPSocket::kErrorConnectionLost);
+            return;
+        }
+        if (!socket_->Connect(text, address_.port)) Fail(HTTPSocket::kErrorHostNotFound);
     }
 
     void Evaluate(bool closed) {
@@ -116,8 +110,7 @@ class HttpExchange : public QObject {
 
     void Stop() {
         idle_.stop();
-        socket_.disconnect(this);
-        socket_.abort();
+        if (socket_) socket_->Abort();
     }
 
     // Events reach the handlers from the event loop, outside any socket signal, and only while
@@ -136,7 +129,7 @@ class HttpExchange : public QObject {
     const QString url_;
     HttpAddress address_;
     QByteArray request_;
-    QTcpSocket socket_;
+    std::unique_ptr<TcpStream> socket_;
     QTimer idle_;
     QByteArray received_;
     qsizetype expectedSize_ = -1;

@@ -12,7 +12,6 @@
 #include "platform/base/System.h"
 #include "platform/update/Appcast.h"
 #include "platform/update/FeedTransport.h"
-#include "platform/update/NetworkFeedTransport.h"
 #include "platform/update/WidgetUpdatePresenter.h"
 
 namespace rb {
@@ -97,11 +96,6 @@ SUUpdaterMBS::~SUUpdaterMBS() {
 
 void SUUpdaterMBS::SetTransport(FeedTransport* transport) {
     transport_ = transport;
-}
-
-void SUUpdaterMBS::SetNetworkAccessManager(QNetworkAccessManager* manager) {
-    ownTransport_ = manager ? std::make_unique<NetworkFeedTransport>(manager) : nullptr;
-    transport_ = ownTransport_.get();
 }
 
 void SUUpdaterMBS::SetPresenter(std::unique_ptr<UpdatePresenter> presenter) {

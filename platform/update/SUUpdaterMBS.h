@@ -13,8 +13,6 @@
 #include "platform/base/FolderItem.h"
 #include "platform/update/UpdatePresenter.h"
 
-class QNetworkAccessManager;
-
 namespace rb {
 
 class FeedReply;
@@ -53,12 +51,10 @@ class SUUpdaterMBS : public QObject {
     bool IsChecking() const { return reply_ != nullptr; }
     QString InfoPlistPath() const { return infoPlistPath_; }
 
-    // Seams. The GETs go through CurrentFeedTransport() unless a transport is set here: one
-    // given (not owned, must outlive the updater), or one over `manager` in this process (not
-    // owned either); nullptr returns to the default. The presenter defaults to
-    // WidgetUpdatePresenter.
+    // Seams. The GETs go through CurrentFeedTransport() unless a transport is set here (not
+    // owned, must outlive the updater); nullptr returns to the default. The presenter defaults
+    // to WidgetUpdatePresenter.
     void SetTransport(FeedTransport* transport);
-    void SetNetworkAccessManager(QNetworkAccessManager* manager);
     void SetPresenter(std::unique_ptr<UpdatePresenter> presenter);
     // Holds back a background check's work (reading the bundle, starting the GET): the gate
     // is handed the start and runs it when it sees fit, on the main thread. The start does
@@ -101,7 +97,6 @@ class SUUpdaterMBS : public QObject {
     QString infoPlistPath_;
     std::unique_ptr<UpdatePresenter> presenter_;
     FeedTransport* transport_ = nullptr;
-    std::unique_ptr<FeedTransport> ownTransport_;
     std::chrono::milliseconds timeout_{30000};
     std::chrono::milliseconds deadline_{60000};
     QTimer deadlineTimer_;

@@ -10,6 +10,7 @@
 #include "mock/FakeSaveDialog.h"
 #include "mock/FakeSystemInfo.h"
 #include "platform/base/Services.h"
+#include "platform/network/QtNetworkModule.h"
 
 // The services in use, copied and installed while the object lives: change `services` to
 // replace members for this scope only.
@@ -37,6 +38,9 @@ class FakeServices {
     FakeProcessRunner processRunner;
     FakeFileManager fileManager;
     FakeFeedTransport feedTransport;
+    // Not a fake: connections are real (tests talk to servers of their own on this machine);
+    // the names they connect to come from the fake resolver.
+    rb::QtNetworkModule network;
     rb::Services services = WithFakes();
 
   private:
@@ -52,6 +56,7 @@ class FakeServices {
         s.processRunner = &processRunner;
         s.fileManager = &fileManager;
         s.feedTransport = &feedTransport;
+        s.network = &network;
         return s;
     }
     rb::ScopedServices scope_{services};

@@ -3,8 +3,8 @@
 #include <QElapsedTimer>
 
 #include "mock/FakeNameResolver.h"
-#include "platform/net/HostInfoResolver.h"
 #include "platform/net/Network.h"
+#include "platform/network/HostInfoResolver.h"
 
 namespace {
 

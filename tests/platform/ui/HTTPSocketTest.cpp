@@ -10,6 +10,7 @@
 
 #include "mock/FakeNameResolver.h"
 #include "mock/FakeServices.h"
+#include "platform/network/QtNetworkModule.h"
 #include "platform/base/Runtime.h"
 #include "platform/ui/HTTPSocket.h"
 #include "platform/ui/Window.h"
@@ -50,6 +51,7 @@ struct Recorder {
 class HTTPSocketTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        layer.services.network = &network;
         resolver.addresses[QStringLiteral("reports.test")] = QStringLiteral("127.0.0.1");
         recorder.Attach(socket);
         socket.SetFormData({{QStringLiteral("text"), QStringLiteral("report")}});
@@ -66,6 +68,8 @@ class HTTPSocketTest : public ::testing::Test {
     }
     std::string Dump() const { return recorder.events.join(QStringLiteral(", ")).toStdString(); }
 
+    rb::QtNetworkModule network;
+    ServicesLayer layer;
     FakeNameResolver resolver;
     ScriptedServer server;
     rb::HTTPSocket socket{&resolver};
@@ -260,6 +264,28 @@ TEST_F(HTTPSocketTest, FailuresBeforeTheConnection) {
         QTest::qWait(20);
         EXPECT_EQ(recorder.events, QStringList{c.error}) << Dump();
     }
+}
+
+// What a bundle without its network plug-in offers: no connection at all.
+class NoConnections final : public rb::NetworkModule {
+  public:
+    rb::NameResolver& Resolver() override { return resolver_; }
+    std::unique_ptr<rb::TcpStream> NewStream(rb::TcpStream::Handlers, qint64) override {
+        return nullptr;
+    }
+
+  private:
+    FakeNameResolver resolver_;
+};
+
+TEST_F(HTTPSocketTest, WithoutConnectionsAResolvedPostFailsAsLost) {
+    NoConnections none;
+    layer.services.network = &none;
+    socket.Post(Url());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return recorder.Ended(); }, 10000));
+    QTest::qWait(20);
+    EXPECT_EQ(recorder.events, QStringList{QStringLiteral("Error 102")}) << Dump();
+    EXPECT_TRUE(server.Requests().isEmpty());
 }
 
 TEST_F(HTTPSocketTest, NewPostAbandonsTheOneInProgress) {

@@ -13,6 +13,7 @@
 #include "platform/base/Services.h"
 #include "platform/update/Appcast.h"
 #include "platform/update/HelperFeedTransport.h"
+#include "platform/update/NetworkFeedTransport.h"
 #include "platform/update/SUUpdaterMBS.h"
 #include "tests/platform/update/FakeUpdatePresenter.h"
 #include "tests/platform/update/LocalHttpServer.h"
@@ -92,7 +93,7 @@ class UpdaterTest : public ::testing::TestWithParam<Transport> {
 
     void UseTransport(SUUpdaterMBS& updater) {
         if (GetParam() == Transport::InProcess)
-            updater.SetNetworkAccessManager(&network_);
+            updater.SetTransport(&inProcess_);
         else
             updater.SetTransport(&helper_);
     }
@@ -115,6 +116,7 @@ class UpdaterTest : public ::testing::TestWithParam<Transport> {
     QTemporaryDir dir_;
     LocalHttpServer server_;
     QNetworkAccessManager network_;
+    NetworkFeedTransport inProcess_{&network_};
     HelperFeedTransport helper_{QStringLiteral(KELVARO_APPCAST_FETCH)};
     FakeUpdatePresenter* presenter_ = nullptr;
     FakeLog log;

@@ -1,9 +1,7 @@
-#include "platform/net/HostInfoResolver.h"
+#include "platform/network/HostInfoResolver.h"
 
 #include <QHostInfo>
 #include <QTimer>
-
-#include "platform/base/Services.h"
 
 namespace rb {
 
@@ -27,10 +25,6 @@ void HostInfoResolver::LookupHost(const QString& host, QObject* context,
         }
         done(answer);
     });
-}
-
-NameResolver& CurrentNameResolver() {
-    return ServiceOr<HostInfoResolver>(&Services::resolver);
 }
 
 }  // namespace rb
