@@ -1,16 +1,46 @@
 #include "platform/ui/SpellCheck.h"
 
+#include <dlfcn.h>
+#include <hunspell/hunspell.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTextCharFormat>
-#include <hunspell/hunspell.hxx>
 #include <mutex>
 
 namespace rb {
 
-SpellChecker::~SpellChecker() = default;
+struct SpellChecker::Library {
+    decltype(&Hunspell_create) create = nullptr;
+    decltype(&Hunspell_destroy) destroy = nullptr;
+    decltype(&Hunspell_spell) spell = nullptr;
+    decltype(&Hunspell_get_dic_encoding) encoding = nullptr;
+};
+
+// Kept open once opened; nullptr when the library or one of its functions is missing.
+const SpellChecker::Library* SpellChecker::OpenLibrary() {
+    static const Library* const opened = []() -> const Library* {
+        void* handle = dlopen(KELVARO_HUNSPELL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return nullptr;
+        const auto find = [handle]<class F>(F& function, const char* name) {
+            function = reinterpret_cast<F>(dlsym(handle, name));
+            return function != nullptr;
+        };
+        static Library library;
+        if (!find(library.create, "Hunspell_create") ||
+            !find(library.destroy, "Hunspell_destroy") || !find(library.spell, "Hunspell_spell") ||
+            !find(library.encoding, "Hunspell_get_dic_encoding"))
+            return nullptr;
+        return &library;
+    }();
+    return opened;
+}
+
+SpellChecker::~SpellChecker() {
+    if (hunspell_ != nullptr) library_->destroy(hunspell_);
+}
 
 QStringList SpellChecker::DictionaryFolders() {
     QStringList folders;
@@ -22,6 +52,8 @@ QStringList SpellChecker::DictionaryFolders() {
 }
 
 std::shared_ptr<SpellChecker> SpellChecker::LoadEnglish(const QStringList& folders) {
+    const Library* library = OpenLibrary();
+    if (library == nullptr) return nullptr;
     for (const QString& folder : folders) {
         const QDir dir(folder);
         QStringList names{QStringLiteral("en_US"), QStringLiteral("en_GB")};
@@ -33,10 +65,11 @@ std::shared_ptr<SpellChecker> SpellChecker::LoadEnglish(const QStringList& folde
             const QString dic = dir.filePath(name + QLatin1String(".dic"));
             if (!QFileInfo(aff).isFile() || !QFileInfo(dic).isFile()) continue;
             std::shared_ptr<SpellChecker> checker(new SpellChecker);
-            checker->hunspell_ = std::make_unique<Hunspell>(QFile::encodeName(aff).constData(),
-                                                            QFile::encodeName(dic).constData());
-            const QString encoding =
-                QString::fromStdString(checker->hunspell_->get_dict_encoding());
+            checker->library_ = library;
+            checker->hunspell_ = library->create(QFile::encodeName(aff).constData(),
+                                                 QFile::encodeName(dic).constData());
+            if (checker->hunspell_ == nullptr) continue;
+            const QString encoding = QString::fromLatin1(library->encoding(checker->hunspell_));
             auto encoder = std::make_unique<QStringEncoder>(encoding.toLatin1().constData());
             if (!encoder->isValid())
                 encoder = std::make_unique<QStringEncoder>(QStringEncoder::Utf8);
@@ -68,7 +101,7 @@ bool SpellChecker::Correct(const QString& word) const {
         encoder.resetState();
         return true;  // a word the dictionary's character set cannot hold is not judged
     }
-    return hunspell_->spell(bytes.toStdString());
+    return library_->spell(hunspell_, bytes.constData()) != 0;
 }
 
 SpellHighlighter::SpellHighlighter(QTextDocument* document, std::shared_ptr<SpellChecker> checker)

@@ -5,7 +5,7 @@
 #include <QSyntaxHighlighter>
 #include <memory>
 
-class Hunspell;
+struct Hunhandle;
 class QStringEncoder;
 
 namespace rb {
@@ -29,8 +29,14 @@ class SpellChecker {
     bool Correct(const QString& word) const;
 
   private:
+    // libhunspell's functions. The library is opened with the first dictionary: only a text
+    // area that checks spelling needs it, and linked, it would load with every start.
+    struct Library;
+    static const Library* OpenLibrary();
+
     SpellChecker() = default;
-    std::unique_ptr<Hunspell> hunspell_;
+    const Library* library_ = nullptr;
+    Hunhandle* hunspell_ = nullptr;
     std::unique_ptr<QStringEncoder> encoder_;
     QString language_;
 };
