@@ -45,6 +45,10 @@ class HttpExchange : public QObject {
     void Resolved(const QString& text) {
         if (finished_) return;
         resolved_ = true;
+        if (text.isEmpty()) {
+            Fail(HTTPSocket::kErrorHostNotFound);
+            return;
+        }
         Touch();
         TcpStream::Handlers handlers;
         handlers.connected = [this] {
