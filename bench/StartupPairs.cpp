@@ -60,11 +60,18 @@ double ResidentAfter(const QString& program, const QString& display, int ms) {
     return kib < 0 ? -1 : kib / 1024;
 }
 
-double Median(std::vector<double> v) {
+// The q-quantile (0.5: the median) by linear interpolation; -1 for no values.
+double Quantile(std::vector<double> v, double q) {
     if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 != 0 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const double at = q * double(v.size() - 1);
+    const size_t below = static_cast<size_t>(at);
+    if (below + 1 >= v.size()) return v.back();
+    return v[below] + (at - double(below)) * (v[below + 1] - v[below]);
+}
+
+double Median(std::vector<double> v) {
+    return Quantile(std::move(v), 0.5);
 }
 
 QString Load() {
@@ -110,7 +117,9 @@ int main(int argc, char** argv) {
     }
     std::printf("exec to first paint: bare %.1f ms, Kelvaro %.1f ms (medians of %zu pairs)\n",
                 Median(bareMs), Median(kelvaroMs), ratios.size());
-    std::printf("Kelvaro / bare, median of the pairs' ratios: %.2f\n", Median(ratios));
+    // The machine's own noise moves the median between invocations; the spread shows by how much.
+    std::printf("Kelvaro / bare, median of the pairs' ratios: %.2f (quartiles %.2f-%.2f)\n",
+                Median(ratios), Quantile(ratios, 0.25), Quantile(ratios, 0.75));
 
     std::vector<double> bareRss, kelvaroRss;
     for (int i = 0; i < 3; ++i) {
