@@ -11,28 +11,8 @@
 
 namespace {
 
-struct Item {
-    const char* file;
-    rb::PicturePtr (*mask)();  // the item whose picture becomes this one's mask
-};
-
-// In the order the main window first uses them, which is the order they are read ahead in.
-// The "ü" of the green bar's file name is stored decomposed: u + U+0308.
-// clang-format off
-constexpr std::array kItems = {
-    Item{"mavericks_header_grafik_1280x116_v1.png", nullptr},
-    Item{"Anzeigebalken_alpha.png",                 nullptr},
-    Item{"Anzeigebalken_rot.png",                   Anzeigebalken_alpha},
-    Item{"Grauer_Balken_alpha.png",                 nullptr},
-    Item{"Grauer_Balken.png",                       Grauer_Balken_alpha},
-    Item{"button_fragezeichen_alpha.png",           nullptr},
-    Item{"button_fragezeichen.png",                 button_fragezeichen_alpha},
-    Item{"Anzeigebalken_gru\xcc\x88n.png",          Anzeigebalken_alpha},
-    Item{"Anzeigebalken_gelb.png",                  Anzeigebalken_alpha},
-    Item{"SchriftKVK.png",                          nullptr},
-    Item{"SchriftKVG.png",                          nullptr},
-};
-// clang-format on
+// The items, in the order the main window first uses them, which is the order they are read
+// ahead in.
 enum Index : size_t {
     kHeader,
     kBalkenAlpha,
@@ -45,8 +25,32 @@ enum Index : size_t {
     kGelb,
     kKVK,
     kKVG,
+    kItemCount
 };
-static_assert(kKVG + 1 == kItems.size());
+
+struct Item {
+    const char* file;
+    rb::PicturePtr (*mask)();  // the item whose picture becomes this one's mask
+};
+
+// The "ü" of the green bar's file name is stored decomposed: u + U+0308.
+// clang-format off
+constexpr std::array<Item, kItemCount> kItems = [] {
+    std::array<Item, kItemCount> items{};
+    items[kHeader]      = {"mavericks_header_grafik_1280x116_v1.png", nullptr};
+    items[kBalkenAlpha] = {"Anzeigebalken_alpha.png",                 nullptr};
+    items[kRot]         = {"Anzeigebalken_rot.png",                   Anzeigebalken_alpha};
+    items[kGrauAlpha]   = {"Grauer_Balken_alpha.png",                 nullptr};
+    items[kGrau]        = {"Grauer_Balken.png",                       Grauer_Balken_alpha};
+    items[kFrageAlpha]  = {"button_fragezeichen_alpha.png",           nullptr};
+    items[kFrage]       = {"button_fragezeichen.png",                 button_fragezeichen_alpha};
+    items[kGrün]        = {"Anzeigebalken_gru\xcc\x88n.png",          Anzeigebalken_alpha};
+    items[kGelb]        = {"Anzeigebalken_gelb.png",                  Anzeigebalken_alpha};
+    items[kKVK]         = {"SchriftKVK.png",                          nullptr};
+    items[kKVG]         = {"SchriftKVG.png",                          nullptr};
+    return items;
+}();
+// clang-format on
 
 // One item's picture and the executable whose bundle it came from: a picture of another
 // bundle (tests point the executable elsewhere) is not this one's. Used on the main thread only.
@@ -57,7 +61,7 @@ struct Cache {
     QString aheadPath;
     std::shared_future<QImage> ahead;
 };
-std::array<Cache, kItems.size()> gCaches;
+std::array<Cache, kItemCount> gCaches;
 
 QString ExecutableKey() {
     const rb::Application* app = rb::GetAppObject();
@@ -111,39 +115,22 @@ rb::FolderItemPtr BundleResourcesFolder() {
     return resources;
 }
 
-rb::PicturePtr Anzeigebalken_grün() {
-    return Load(kGrün);
-}
-rb::PicturePtr Anzeigebalken_gelb() {
-    return Load(kGelb);
-}
-rb::PicturePtr Anzeigebalken_rot() {
-    return Load(kRot);
-}
-rb::PicturePtr Anzeigebalken_alpha() {
-    return Load(kBalkenAlpha);
-}
-rb::PicturePtr Grauer_Balken() {
-    return Load(kGrau);
-}
-rb::PicturePtr Grauer_Balken_alpha() {
-    return Load(kGrauAlpha);
-}
-rb::PicturePtr button_fragezeichen() {
-    return Load(kFrage);
-}
-rb::PicturePtr button_fragezeichen_alpha() {
-    return Load(kFrageAlpha);
-}
-rb::PicturePtr mavericks_header_grafik_1280x116_v1() {
-    return Load(kHeader);
-}
-rb::PicturePtr SchriftKVG() {
-    return Load(kKVG);
-}
-rb::PicturePtr SchriftKVK() {
-    return Load(kKVK);
-}
+#define KV_PICTURE_ITEM(Name, Index) \
+    rb::PicturePtr Name() {          \
+        return Load(Index);          \
+    }
+
+KV_PICTURE_ITEM(Anzeigebalken_grün, kGrün)
+KV_PICTURE_ITEM(Anzeigebalken_gelb, kGelb)
+KV_PICTURE_ITEM(Anzeigebalken_rot, kRot)
+KV_PICTURE_ITEM(Anzeigebalken_alpha, kBalkenAlpha)
+KV_PICTURE_ITEM(Grauer_Balken, kGrau)
+KV_PICTURE_ITEM(Grauer_Balken_alpha, kGrauAlpha)
+KV_PICTURE_ITEM(button_fragezeichen, kFrage)
+KV_PICTURE_ITEM(button_fragezeichen_alpha, kFrageAlpha)
+KV_PICTURE_ITEM(mavericks_header_grafik_1280x116_v1, kHeader)
+KV_PICTURE_ITEM(SchriftKVG, kKVG)
+KV_PICTURE_ITEM(SchriftKVK, kKVK)
 
 PicturePrefetch::PicturePrefetch() {
     const rb::FolderItemPtr resources = BundleResourcesFolder();

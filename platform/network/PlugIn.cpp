@@ -5,20 +5,10 @@
 
 namespace {
 
-class PlugIn final : public QObject, public rb::NetworkModule {
+class PlugIn final : public QObject, public rb::QtNetworkModule {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID RB_NETWORK_MODULE_IID)
     Q_INTERFACES(rb::NetworkModule)
-
-  public:
-    rb::NameResolver& Resolver() override { return module_.Resolver(); }
-    std::unique_ptr<rb::TcpStream> NewStream(rb::TcpStream::Handlers handlers,
-                                             qint64 readBufferSize) override {
-        return module_.NewStream(std::move(handlers), readBufferSize);
-    }
-
-  private:
-    rb::QtNetworkModule module_;
 };
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace rb {
 
 // The network module's work, on QtNetwork: QTcpSocket connections and QHostInfo look-ups. The
 // bundle's plug-in serves it; tests use it in their own process.
-class QtNetworkModule final : public NetworkModule {
+class QtNetworkModule : public NetworkModule {
   public:
     NameResolver& Resolver() override { return resolver_; }
     std::unique_ptr<TcpStream> NewStream(TcpStream::Handlers handlers,

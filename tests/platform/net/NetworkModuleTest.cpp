@@ -33,7 +33,9 @@ TEST_F(NetworkModuleTest, TheBundlesPlugInResolvesAndConnects) {
         QTcpSocket* peer = server.nextPendingConnection();
         QObject::connect(peer, &QTcpSocket::readyRead, [&heard, peer] {
             heard += peer->readAll();
-            if (heard == "ping") peer->write("pong"), peer->disconnectFromHost();
+            if (heard != "ping") return;
+            peer->write("pong");
+            peer->disconnectFromHost();
         });
     });
     QByteArray answer;
