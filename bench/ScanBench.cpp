@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -40,6 +41,10 @@ std::vector<double>& TickStarts() {
 // When the Open event began and ended (the walk), in ms since the scan's start.
 double gOpenStart = 0, gOpenEnd = 0;
 
+// The event loop a scan runs in, as the program's own: it sleeps between ticks. (Looping on
+// processEvents would spin, and a spinning thread disturbs what it measures.)
+QEventLoop* gScanLoop = nullptr;
+
 QElapsedTimer& ScanClock() {
     static QElapsedTimer clock;
     return clock;
@@ -60,6 +65,7 @@ class Timed : public Base {
         TickStarts().push_back(static_cast<double>(ScanClock().nsecsElapsed()) / 1e6);
         Base::Timer1_Action(timer);
         TickTimes().push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        if (!this->bar()->Visible() && gScanLoop) gScanLoop->quit();
     }
 };
 
@@ -78,10 +84,12 @@ double RunScan(int* queued) {
     TickStarts().clear();
     QElapsedTimer& wall = ScanClock();
     wall.start();
+    QEventLoop loop;
+    gScanLoop = &loop;
     auto* window = rb::ImplicitInstance<Timed<W>>();
     *queued = window->bar()->Maximum();
-    while (window->bar()->Visible())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (window->bar()->Visible()) loop.exec();
+    gScanLoop = nullptr;
     const double ms = static_cast<double>(wall.nsecsElapsed()) / 1e6;
     *queued = std::max(*queued, window->bar()->Maximum());
     window->Close();
@@ -91,12 +99,18 @@ double RunScan(int* queued) {
 
 // The machine's own jitter, for comparison: a bare 10 ms timer, run as the scans run theirs,
 // whose handler spins for 0.25 ms, about as long as a scan's median tick.
-double RunBaseline(int ticks) {
+//
+// With `tools` (two executables), each tick also takes the output of a `file` run started
+// before and starts the tool on both, as the scans run it two items ahead: what the machine
+// gives while the tool runs beside the ticks.
+double RunBaseline(int ticks, const rb::FolderItem* tools = nullptr) {
     TickTimes().clear();
     TickStarts().clear();
     gOpenStart = gOpenEnd = 0;
     QElapsedTimer& wall = ScanClock();
     wall.start();
+    rb::FileToolRuns runs;
+    QEventLoop loop;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(10);
@@ -107,11 +121,19 @@ double RunBaseline(int ticks) {
         TickStarts().push_back(static_cast<double>(wall.nsecsElapsed()) / 1e6);
         while (t.nsecsElapsed() < 250000) {
         }
+        if (tools) {
+            runs.Output(tools[left % 2]);
+            runs.Start(tools[0]);
+            runs.Start(tools[1]);
+        }
         TickTimes().push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-        if (--left == 0) timer.stop();
+        if (--left == 0) {
+            timer.stop();
+            loop.quit();
+        }
     });
     timer.start();
-    while (timer.isActive()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    loop.exec();
     return static_cast<double>(wall.nsecsElapsed()) / 1e6;
 }
 
@@ -211,6 +233,10 @@ int main(int argc, char** argv) {
                     Percentile(TickTimes(), 0.5), Percentile(TickTimes(), 0.99));
 
         Report("baseline", n, n, RunBaseline(n));
+        const rb::FolderItem tools[] = {
+            executable, rb::FolderItem(root.filePath(QStringLiteral(
+                            "Applications/Item 00003.app/Contents/MacOS/Item 00003")))};
+        Report("base + tool", n, n, RunBaseline(n, tools));
         int queued = 0;
         double ms = RunScan<SystemExtensionsWindow>(&queued);
         Report("extensions", n, queued, ms);
