@@ -11,12 +11,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "platform/os/FileTool.h"
+#include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
 #include "scans/Programme.h"
 #include "scans/SystemExtensionsWindow.h"
@@ -97,6 +97,16 @@ double RunScan(int* queued) {
     return ms;
 }
 
+// A window with nothing but a timer that ticks as the scan windows' timers do.
+class TickerWindow : public rb::Window {
+  public:
+    rb::Timer* timer = nullptr;
+    void CreateControls() override {
+        timer = new rb::Timer(*this);
+        timer->SetPeriod(10);
+    }
+};
+
 // The machine's own jitter, for comparison: a bare 10 ms timer, run as the scans run theirs,
 // whose handler spins for 0.25 ms, about as long as a scan's median tick.
 //
@@ -111,11 +121,9 @@ double RunBaseline(int ticks, const rb::FolderItem* tools = nullptr) {
     wall.start();
     rb::FileToolRuns runs;
     QEventLoop loop;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(10);
+    auto* window = rb::ImplicitInstance<TickerWindow>();
     int left = ticks + 1;  // a scan's last tick only ends it
-    QObject::connect(&timer, &QTimer::timeout, [&] {
+    window->timer->OnAction = [&](rb::Timer& timer) {
         QElapsedTimer t;
         t.start();
         TickStarts().push_back(static_cast<double>(wall.nsecsElapsed()) / 1e6);
@@ -128,13 +136,16 @@ double RunBaseline(int ticks, const rb::FolderItem* tools = nullptr) {
         }
         TickTimes().push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         if (--left == 0) {
-            timer.stop();
+            timer.SetMode(rb::Timer::ModeOff);
             loop.quit();
         }
-    });
-    timer.start();
+    };
+    window->timer->SetMode(rb::Timer::ModeMultiple);
     loop.exec();
-    return static_cast<double>(wall.nsecsElapsed()) / 1e6;
+    const double ms = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+    window->Close();
+    QCoreApplication::processEvents();
+    return ms;
 }
 
 // N applications and N kernel extensions under `root`: a third PowerPC only, a third

@@ -68,6 +68,22 @@ TEST_F(TimerTest, NoTickReachesAClosedWindowAndTheTimerGoesWithIt) {
     EXPECT_TRUE(timer.isNull()) << "deleted with its window";
 }
 
+// start 1000, period 10: the grid is 1010, 1020, 1030, ...
+TEST(NextTickOnGridTest, FirstGridPointAfterNow) {
+    const struct {
+        qint64 now, next;
+    } cases[] = {
+        {1000, 1010},                // at the start: one period on
+        {990, 1010},                 // before the start (a clock read early)
+        {1009, 1010}, {1010, 1020},  // on a point: that one is being served
+        {1011, 1020},                // a little late: the grid is kept
+        {1035, 1040},  // late by more than a period: the missed points are skipped, no burst
+        {1100, 1110},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rb::NextTickOnGrid(1000, 10, c.now), c.next) << "now " << c.now;
+}
+
 TEST_F(TimerTest, SingleModeFiresOnceAndTurnsOff) {
     rb::Timer* timer = rb::ImplicitInstance<TickingWindow>()->timer;
     int ticks = 0;
