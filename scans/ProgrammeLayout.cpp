@@ -11,8 +11,10 @@ using enum rb::Flags;
 using rb::Make;
 namespace on = rb::on;
 
-// The two lines under the list: 14 points, centred.
-const rb::TextStyle k14{.size = 14, .align = rb::Label::AlignCenter};
+// The two lines under the list: 14 points, centred, black.
+const rb::TextStyle k14{.size = 14, .color = QColor(0, 0, 0), .align = rb::Label::AlignCenter};
+// The message over the list: black, whatever the desktop's theme.
+const rb::TextStyle kBlack{.color = QColor(0, 0, 0)};
 
 const rb::WindowProperties kWindow{.title = QStringLiteral("Installierte Power-PC-Programme."),
                                    .width = 640,
@@ -46,7 +48,7 @@ const rb::ControlRow kBeforeQuery[] = {
      {on::Change<&Programme::List_Change>}, rb::Setup<&ThreeColumns>},
     {"InfoLabel",  Make<rb::Label>,         40, 139,  514,   44,
      "Auf Ihrem Mac wurden keine alten PPC-Programme gefunden, all Ihre\rSoftware sollte unter Mavericks funktionieren",
-     {},   Hidden | Multiline | LockLeft | LockTop, nullptr, {}, rb::Setup<&OverTheRows>},
+     kBlack, Hidden | Multiline | LockLeft | LockTop, nullptr, {}, rb::Setup<&OverTheRows>},
 };
 const rb::ControlRow kBeforeTimer[] = {
     {"StaticText1", Make<rb::Label>,        20, 518,  600,   20, "Diese Programme werden nicht unter OS X 10.9 laufen.",

@@ -1,5 +1,7 @@
 #include "shell/InfoWindow.h"
 
+#include "platform/ui/Yield.h"
+
 InfoWindow* InfoWindow::Instance() {
     return rb::ImplicitInstance<InfoWindow>();
 }
@@ -50,6 +52,7 @@ void InfoWindow::HideAll() {
     const int n = ControlCount();
     for (int i = 0; i < n; ++i) {
         if (auto* label = dynamic_cast<rb::Label*>(Control(i))) label->SetVisible(false);
+        rb::YieldToFramework();
     }
 }
 

@@ -18,6 +18,27 @@ namespace {
 
 constexpr int kMaxSignal = 31;
 
+// The kit numbers signals as Mac OS X does. Most numbers mean the same on Linux, but not all:
+// a bus error is 10 there and 7 here, where 10 is SIGUSR1. The Linux signal for each Mac OS X
+// number; 0 where Linux has no such signal (SIGEMT, SIGINFO).
+constexpr std::array<int, kMaxSignal + 1> kLinuxOfMac = {
+    0,       SIGHUP,  SIGINT,    SIGQUIT, SIGILL,   SIGTRAP, SIGABRT, 0,
+    SIGFPE,  SIGKILL, SIGBUS,    SIGSEGV, SIGSYS,   SIGPIPE, SIGALRM, SIGTERM,
+    SIGURG,  SIGSTOP, SIGTSTP,   SIGCONT, SIGCHLD,  SIGTTIN, SIGTTOU, SIGIO,
+    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGWINCH, 0,       SIGUSR1, SIGUSR2};
+
+int LinuxSignal(int mac) {
+    return mac >= 1 && mac <= kMaxSignal ? kLinuxOfMac[static_cast<size_t>(mac)] : 0;
+}
+
+// Async-signal-safe.
+int MacSignal(int number) {
+    for (int mac = 1; mac <= kMaxSignal; ++mac)
+        if (kLinuxOfMac[static_cast<size_t>(mac)] == number) return mac;
+    return number;
+}
+
+// Indexed by the Linux number (its standard signals are 1 to 31 as well).
 std::array<std::atomic<SignalHandlerMBS*>, kMaxSignal + 1> g_signalObjects{};
 std::atomic<GlobalExceptionHandlerMBS*> g_exceptionObject{nullptr};
 std::terminate_handler g_previousTerminate = nullptr;
@@ -26,7 +47,7 @@ std::vector<int> g_recorded;
 
 void OnSignal(int n) {
     SignalHandlerMBS* object = g_signalObjects[static_cast<size_t>(n)].load();
-    if (object != nullptr) object->Event_Signal(n);
+    if (object != nullptr) object->Event_Signal(MacSignal(n));
     // Nobody ended the process: let the signal do what it would have done without us.
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -57,19 +78,21 @@ SignalHandlerMBS::~SignalHandlerMBS() {
 
 bool SignalHandlerMBS::SetEventHandler(int n) {
     if (n < 1 || n > kMaxSignal) return false;
+    if (!ProcessHandlersEnabled()) g_recorded.push_back(n);
+    const int number = LinuxSignal(n);
+    if (number == 0) return false;
     if (!ProcessHandlersEnabled()) {
-        g_recorded.push_back(n);
-        if (n == SIGKILL || n == SIGSTOP) return false;
-        g_signalObjects[static_cast<size_t>(n)].store(this);
+        if (number == SIGKILL || number == SIGSTOP) return false;
+        g_signalObjects[static_cast<size_t>(number)].store(this);
         return true;
     }
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, n);
+    sigaddset(&action.sa_mask, number);
     action.sa_flags = SA_RESTART | SA_ONSTACK;
-    if (sigaction(n, &action, nullptr) != 0) return false;
-    g_signalObjects[static_cast<size_t>(n)].store(this);
+    if (sigaction(number, &action, nullptr) != 0) return false;
+    g_signalObjects[static_cast<size_t>(number)].store(this);
     return true;
 }
 
@@ -116,7 +139,8 @@ void ClearRecordedSignalsForTesting() {
     g_recorded.clear();
 }
 SignalHandlerMBS* SignalObjectForTesting(int n) {
-    return n >= 1 && n <= kMaxSignal ? g_signalObjects[static_cast<size_t>(n)].load() : nullptr;
+    const int number = LinuxSignal(n);
+    return number != 0 ? g_signalObjects[static_cast<size_t>(number)].load() : nullptr;
 }
 GlobalExceptionHandlerMBS* ExceptionObjectForTesting() {
     return g_exceptionObject.load();

@@ -8,7 +8,8 @@ namespace rb {
 
 // Routes Unix signals to an event of an object. The event runs inside the signal handler, on
 // the thread that took the signal (on its alternate signal stack when the thread has one),
-// with that signal blocked: it may make async-signal-safe calls only.
+// with that signal blocked: it may make async-signal-safe calls only. Signals go by their
+// Mac OS X numbers both ways (10 is the bus error, SIGBUS), whatever this system numbers them.
 class SignalHandlerMBS {
   public:
     SignalHandlerMBS() = default;
@@ -18,7 +19,8 @@ class SignalHandlerMBS {
 
     // Installs the handler for signal n (1 to 31) with restartable system calls, n blocked
     // while it runs, on the alternate signal stack; this object then receives n, replacing an
-    // earlier one. False when the system refuses (as for SIGKILL) or n is out of range.
+    // earlier one. False when the system refuses (as for SIGKILL), has no such signal, or n is
+    // out of range.
     bool SetEventHandler(int n);
 
     virtual void Event_Signal(int n);
@@ -57,7 +59,8 @@ bool ProcessHandlersEnabled();
 // What SetEventHandler was asked for while installing was off, in order.
 const std::vector<int>& RecordedSignalsForTesting();
 void ClearRecordedSignalsForTesting();
-// The object that receives signal n, and the one that receives GotException (tests).
+// The object that receives signal n (by its Mac OS X number), and the one that receives
+// GotException (tests).
 SignalHandlerMBS* SignalObjectForTesting(int n);
 GlobalExceptionHandlerMBS* ExceptionObjectForTesting();
 

@@ -29,8 +29,8 @@ class LinuxSystemInfo : public SystemInfo {
     // cpufreq's base_frequency, cpufreq's cpuinfo_max_freq, "cpu MHz" of /proc/cpuinfo.
     double CpuSpeedHz() override;
     // Online memory blocks times the block size; MemTotal when there are no memory blocks.
-    // The online blocks come from the memory node's list (sys/devices/system/node/has_memory,
-    // nodeN/memoryM entries); the per-block files only where no node lists any.
+    // All blocks count as online when the pages present (proc/zoneinfo) fill all but one of
+    // them; otherwise each block's online or state file is read.
     double PhysicalRamBytes() override;
     // The largest VRAM a DRM card reports (amdgpu); 0 when none does.
     qint64 VideoRamBytes() override;

@@ -253,6 +253,8 @@ QWidget* Window::TopWidget() const {
 
 void Window::Show() {
     if (closed_) return;
+    // Visible and in front also means out of the dock: show() leaves a minimised window there.
+    if (top_->isMinimized()) top_->setWindowState(top_->windowState() & ~Qt::WindowMinimized);
     top_->show();
     top_->raise();
     top_->activateWindow();

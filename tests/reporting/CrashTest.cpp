@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrashCaseTest, ::testing::Values(
     CrashCase{"SIGTRAP",         "signal-5",       "Signal 5 on Mac OS X",  "main"},
     CrashCase{"SIGABRT",         "signal-6",       "Signal 6 on Mac OS X",  "main"},
     CrashCase{"SIGFPE",          "signal-8",       "Signal 8 on Mac OS X",  "main"},
-    CrashCase{"SIGBUS",          "signal-10",      "Signal 10 on Mac OS X", "main"},
+    CrashCase{"SIGBUS",          "signal-7",       "Signal 10 on Mac OS X", "main"},  // Linux's 7
     CrashCase{"SIGSEGV",         "signal-11",      "Signal 11 on Mac OS X", "main"},
     CrashCase{"SIGTERM",         "signal-15",      "Signal 15 on Mac OS X", "main"},
     CrashCase{"SIGALRM",         "signal-14",      "Signal 14 on Mac OS X", "main"},
@@ -305,6 +305,26 @@ TEST_F(CrashTest, KelvaroReportsTerminationRequest) {
     ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
     EXPECT_EQ(CmdLine(reporter).value(2), QStringLiteral("Signal 15 on Mac OS X"));
     EscapeAndExpectExit1(run, window, reporter);
+}
+
+// Signals are routed and named by their Mac OS X numbers: a bus error (SIGBUS, 7 on Linux) is
+// "Signal 10", and Linux's own signal 10, SIGUSR1, is no crash and keeps its default action.
+TEST(CrashWithoutDisplay, SignalsGoByTheirMacNumbers) {
+    {
+        CrashRun run(QString(), {QStringLiteral("signal-%1").arg(SIGBUS)});
+        ASSERT_TRUE(run.Process().waitForFinished(20000));
+        EXPECT_EQ(run.Process().exitCode(), 1);
+        EXPECT_TRUE(run.Lines().contains(QStringLiteral(
+            "kelvaro_crash_program: Signal 10 on Mac OS X; the crash report could not be shown")))
+            << run.Lines().join(u'\n').toStdString();
+    }
+    {
+        CrashRun run(QString(), {QStringLiteral("signal-%1").arg(SIGUSR1)});
+        ASSERT_TRUE(run.Process().waitForFinished(20000));
+        EXPECT_EQ(run.Process().exitStatus(), QProcess::CrashExit) << "ended by the signal itself";
+        EXPECT_FALSE(run.Lines().join(u'\n').contains(QLatin1String("on Mac OS X")))
+            << run.Lines().join(u'\n').toStdString();
+    }
 }
 
 // Without a display for the report, the crashed program says so in one line and still ends

@@ -2,7 +2,9 @@
 // controls in creation order and what is hidden or disabled before the scan.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPalette>
 #include <QWidget>
 
 #include "mock/FakeServices.h"
@@ -43,6 +45,9 @@ void CheckLayout(W* w, const Expected& e) {
     EXPECT_EQ(w->StaticText1()->Text(), e.line1);
     EXPECT_EQ(w->StaticText2()->Text(), e.line2);
     EXPECT_EQ(w->StaticText1()->TextAlign(), rb::Label::AlignCenter);
+    for (rb::Label* label : {w->InfoLabel(), w->StaticText1(), w->StaticText2()})
+        EXPECT_EQ(label->Widget()->palette().color(QPalette::WindowText), QColor(0, 0, 0))
+            << label->Name().toStdString() << " is black whatever the theme";
     EXPECT_EQ(w->RevealButton()->Caption(), QStringLiteral("Im Finder zeigen"));
     EXPECT_FALSE(w->RevealButton()->Enabled());
     EXPECT_EQ(w->Timer1()->Period(), 10);
@@ -50,11 +55,19 @@ void CheckLayout(W* w, const Expected& e) {
 
 class ScanLayout : public ::testing::Test {
   protected:
-    void SetUp() override { layer.services.macRoot = root.Root(); }
+    void SetUp() override {
+        layer.services.macRoot = root.Root();
+        // A dark desktop theme: the labels must stay black all the same.
+        QPalette dark = QApplication::palette();
+        dark.setColor(QPalette::WindowText, Qt::white);
+        QApplication::setPalette(dark);
+    }
     void TearDown() override {
         rb::CloseAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::setPalette(themePalette);
     }
+    const QPalette themePalette = QApplication::palette();
     ScanRoot root;  // empty: the scans find nothing
     ServicesLayer layer;
 };

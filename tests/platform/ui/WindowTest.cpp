@@ -123,6 +123,15 @@ TEST_F(WindowTest, OneImplicitInstanceWhileOpenAndANewOneAfterClose) {
     EXPECT_FALSE(again->Closed());
 }
 
+TEST_F(WindowTest, ShowBringsBackAMinimisedWindow) {
+    TestWindow* w = rb::ImplicitInstance<TestWindow>();
+    w->TopWidget()->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(w->TopWidget()->isMinimized());
+    w->Show();
+    EXPECT_FALSE(w->TopWidget()->isMinimized());
+    EXPECT_TRUE(w->Visible());
+}
+
 TEST_F(WindowTest, ContentAreaKeepsTheLayoutSizeBelowTheMenuBar) {
     rb::MenuBar bar;
     auto menu = std::make_unique<rb::MenuItem>();
