@@ -19,6 +19,7 @@
 #include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
 #include "scans/Programme.h"
+#include "scans/RunsAhead.h"
 #include "scans/SystemExtensionsWindow.h"
 #include "support/MacFixtures.h"
 
@@ -110,16 +111,27 @@ class TickerWindow : public rb::Window {
 // The machine's own jitter, for comparison: a bare 10 ms timer, run as the scans run theirs,
 // whose handler spins for 0.25 ms, about as long as a scan's median tick.
 //
-// With `tools` (two executables), each tick also takes the output of a `file` run started
-// before and starts the tool on both, as the scans run it two items ahead: what the machine
-// gives while the tool runs beside the ticks.
-double RunBaseline(int ticks, const rb::FolderItem* tools = nullptr) {
+// With `executables`, each tick also takes one of them and the output of the `file` run started
+// for it, and starts the runs ahead as the scans do: what the machine gives while the tool runs
+// beside the ticks.
+double RunBaseline(int ticks, std::vector<rb::FolderItem> executables = {}) {
     TickTimes().clear();
     TickStarts().clear();
     gOpenStart = gOpenEnd = 0;
     QElapsedTimer& wall = ScanClock();
     wall.start();
     rb::FileToolRuns runs;
+    std::vector<const void*> covered;
+    const auto startAhead = [&] {
+        scans::StartRunsAhead(
+            executables, covered, [](const rb::FolderItem& item) { return &item; },
+            [&](const std::vector<const rb::FolderItem*>& next) {
+                std::vector<rb::FolderItem> items;
+                for (const rb::FolderItem* item : next) items.push_back(*item);
+                runs.Start(items);
+            });
+    };
+    startAhead();
     QEventLoop loop;
     auto* window = rb::ImplicitInstance<TickerWindow>();
     int left = ticks + 1;  // a scan's last tick only ends it
@@ -129,10 +141,10 @@ double RunBaseline(int ticks, const rb::FolderItem* tools = nullptr) {
         TickStarts().push_back(static_cast<double>(wall.nsecsElapsed()) / 1e6);
         while (t.nsecsElapsed() < 250000) {
         }
-        if (tools) {
-            runs.Output(tools[left % 2]);
-            runs.Start(tools[0]);
-            runs.Start(tools[1]);
+        if (!executables.empty()) {
+            runs.Output(executables.back());
+            executables.pop_back();
+            startAhead();
         }
         TickTimes().push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         if (--left == 0) {
@@ -148,6 +160,11 @@ double RunBaseline(int ticks, const rb::FolderItem* tools = nullptr) {
     return ms;
 }
 
+// The name of the i-th application and kernel extension of MakeVolume.
+QString ItemName(int i) {
+    return QStringLiteral("Item %1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
 // N applications and N kernel extensions under `root`: a third PowerPC only, a third
 // universal (PowerPC and 32-bit Intel), a third 64-bit Intel.
 void MakeVolume(const QTemporaryDir& root, int n) {
@@ -160,7 +177,7 @@ void MakeVolume(const QTemporaryDir& root, int n) {
         fixtures::UniversalMachO({Arch::Ppc, Arch::I386}, MachOType::KextBundle),
         fixtures::ThinMachO(Arch::X86_64, MachOType::KextBundle)};
     for (int i = 0; i < n; ++i) {
-        const QString name = QStringLiteral("Item %1").arg(i, 5, 10, QLatin1Char('0'));
+        const QString name = ItemName(i);
         fixtures::MakeBundle(
             root.filePath(QStringLiteral("Applications/") + name + QStringLiteral(".app")),
             QStringLiteral("example.app%1").arg(i), codes[i % 3]);
@@ -244,10 +261,13 @@ int main(int argc, char** argv) {
                     Percentile(TickTimes(), 0.5), Percentile(TickTimes(), 0.99));
 
         Report("baseline", n, n, RunBaseline(n));
-        const rb::FolderItem tools[] = {
-            executable, rb::FolderItem(root.filePath(QStringLiteral(
-                            "Applications/Item 00003.app/Contents/MacOS/Item 00003")))};
-        Report("base + tool", n, n, RunBaseline(n, tools));
+        std::vector<rb::FolderItem> executables;
+        for (int i = 0; i < n; ++i) {
+            const QString name = ItemName(i);
+            executables.emplace_back(root.filePath(QStringLiteral("Applications/") + name +
+                                                   QStringLiteral(".app/Contents/MacOS/") + name));
+        }
+        Report("base + tool", n, n, RunBaseline(n, std::move(executables)));
         int queued = 0;
         double ms = RunScan<SystemExtensionsWindow>(&queued);
         Report("extensions", n, queued, ms);

@@ -218,10 +218,16 @@ void Programme::StartNextRuns() {
         [](const QueueItem& element) {
             return std::visit([](const auto& p) -> const void* { return p.get(); }, element);
         },
-        [this](const QueueItem& element) { StartRun(element); });
+        [this](const std::vector<const QueueItem*>& elements) {
+            std::vector<rb::FolderItem> executables;
+            for (const QueueItem* element : elements)
+                if (rb::FolderItemPtr executable = ExecutableToRun(*element))
+                    executables.push_back(*executable);
+            fileRuns_.Start(executables);
+        });
 }
 
-void Programme::StartRun(const QueueItem& element) {
+rb::FolderItemPtr Programme::ExecutableToRun(const QueueItem& element) const {
     try {
         rb::FolderItemPtr item;
         if (const auto* found = std::get_if<rb::SpotlightItemPtr>(&element))
@@ -231,12 +237,12 @@ void Programme::StartRun(const QueueItem& element) {
         // Only what Check will hand to the tool: not yet judged, no classic application.
         if (!item || dic->HasKey(item->URLPath()) || !item->Parent() ||
             SameText(item->MacType(), "APPL"))
-            return;
+            return nullptr;
         QString failure;
-        if (rb::FolderItemPtr executable = ExecutableOf(item, &failure))
-            fileRuns_.Start(*executable);
+        return ExecutableOf(item, &failure);
     } catch (const rb::RuntimeException&) {
         // Check meets the same fault in its own tick.
+        return nullptr;
     }
 }
 

@@ -84,7 +84,9 @@ class Programme : public rb::Window {
     static rb::FolderItemPtr ExecutableOf(const rb::FolderItemPtr& item, QString* failure);
     // Starts the tool on the items the next ticks take, so that a tick need not wait for it.
     void StartNextRuns();
-    void StartRun(const QueueItem& element);
+    // The executable the tool will be run on for `element`; nil when its Check will not run
+    // the tool.
+    rb::FolderItemPtr ExecutableToRun(const QueueItem& element) const;
 
     rb::FileToolRuns fileRuns_;
     std::vector<const void*> runsAhead_;  // the queued elements started for

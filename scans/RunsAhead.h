@@ -6,22 +6,41 @@
 
 namespace scans {
 
-// How many of the next queued items have the `file` tool started for them: with two, one
-// slow run still finishes before its tick comes.
-inline constexpr std::size_t kRunsAhead = 2;
+// The `file` tool is run ahead of the ticks, for several items at once: one run for eight
+// costs about a third of eight runs, and fewer processes beside the ticks keep them short.
+// A new run starts once fewer than kRunsAhead of the next items have one, so that it has a
+// few ticks to finish before its first item is taken.
+inline constexpr std::size_t kRunsAhead = 4;
+inline constexpr std::size_t kRunBatch = 8;
 
-// Calls `start` for each of the last kRunsAhead elements of `queue` (the next the ticks take)
-// that was not among them at the previous call; `covered` remembers them by `identity`.
+// Looks at the next kRunBatch elements of `queue` (its end, which the ticks take first). When
+// one of the next kRunsAhead has no run started, calls `start` once with every one of them
+// that has none (pointers into `queue`, next first). `covered` remembers, by `identity`, the
+// elements a run was started for.
 template <class Queue, class Identity, class Start>
 void StartRunsAhead(const Queue& queue, std::vector<const void*>& covered, Identity identity,
                     Start start) {
     std::vector<const void*> next;
-    for (auto it = queue.rbegin(); it != queue.rend() && next.size() < kRunsAhead; ++it) {
+    std::vector<const typename Queue::value_type*> fresh;
+    bool soon = false;
+    for (auto it = queue.rbegin(); it != queue.rend() && next.size() < kRunBatch; ++it) {
         const void* id = identity(*it);
+        if (std::find(covered.begin(), covered.end(), id) == covered.end()) {
+            fresh.push_back(&*it);
+            soon = soon || next.size() < kRunsAhead;
+        }
         next.push_back(id);
-        if (std::find(covered.begin(), covered.end(), id) == covered.end()) start(*it);
     }
-    covered = std::move(next);
+    if (soon) {
+        start(fresh);
+        covered = std::move(next);
+    } else {
+        // Forget what left the look-ahead, so that a later element at a reused address is
+        // not taken for it.
+        std::erase_if(covered, [&](const void* id) {
+            return std::find(next.begin(), next.end(), id) == next.end();
+        });
+    }
 }
 
 }  // namespace scans

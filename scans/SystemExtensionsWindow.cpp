@@ -153,13 +153,17 @@ void SystemExtensionsWindow::StartNextRuns() {
     if (Timer1()->Mode() == rb::Timer::ModeOff) return;
     scans::StartRunsAhead(
         itemsToCheck, runsAhead_, [](const rb::FolderItemPtr& item) { return item.get(); },
-        [this](const rb::FolderItemPtr& item) {
-            try {
-                QString identifier;
-                if (rb::FolderItemPtr executable = ExecutableOf(item, &identifier))
-                    fileRuns_.Start(*executable);
-            } catch (const rb::RuntimeException&) {
-                // The tick that takes the item meets the same fault.
+        [this](const std::vector<const rb::FolderItemPtr*>& items) {
+            std::vector<rb::FolderItem> executables;
+            for (const rb::FolderItemPtr* item : items) {
+                try {
+                    QString identifier;
+                    if (rb::FolderItemPtr executable = ExecutableOf(*item, &identifier))
+                        executables.push_back(*executable);
+                } catch (const rb::RuntimeException&) {
+                    // The tick that takes the item meets the same fault.
+                }
             }
+            fileRuns_.Start(executables);
         });
 }

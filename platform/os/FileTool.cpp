@@ -9,8 +9,9 @@ namespace {
 
 const QString kTool = QStringLiteral("file");
 
-QStringList Arguments(const QString& path) {
-    return {QStringLiteral("-b"), QStringLiteral("--"), path};
+// The tool prints one line for each path, in order.
+QStringList Arguments(const QStringList& paths) {
+    return QStringList{QStringLiteral("-b"), QStringLiteral("--")} + paths;
 }
 
 // Whether `path` can be looked at, and what it is now; links are not followed, as `file`
@@ -28,33 +29,72 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }  // namespace
 
 QString FileToolOutput(const FolderItem& item) {
-    return QString::fromLatin1(CurrentProcessRunner().Run(kTool, Arguments(item.NativePath())));
+    return QString::fromLatin1(CurrentProcessRunner().Run(kTool, Arguments({item.NativePath()})));
 }
 
-void FileToolRuns::Start(const FolderItem& item) {
-    const QString path = item.NativePath();
-    if (std::any_of(pending_.begin(), pending_.end(), [&](const Run& r) { return r.path == path; }))
-        return;
-    if (pending_.size() >= kMaxPending) pending_.pop_front();
-    Run run;
-    run.path = path;
-    // Looked at before the start, so that any later change shows.
-    run.statted = StatusOf(path, &run.status);
-    run.process = CurrentProcessRunner().Start(kTool, Arguments(path));
-    pending_.push_back(std::move(run));
+void FileToolRuns::Start(const std::vector<FolderItem>& items) {
+    // Runs whose items have all been taken or dropped are done with.
+    std::erase_if(runs_, [](const std::shared_ptr<Run>& run) { return run.use_count() == 1; });
+    QStringList paths;
+    std::vector<Entry> entries;
+    for (const FolderItem& item : items) {
+        const QString path = item.NativePath();
+        const auto pending = [&](const Entry& e) { return e.path == path; };
+        if (std::any_of(pending_.begin(), pending_.end(), pending) ||
+            std::any_of(entries.begin(), entries.end(), pending))
+            continue;
+        Entry entry;
+        entry.path = path;
+        // Looked at before the start, so that any later change shows.
+        entry.statted = StatusOf(path, &entry.status);
+        entry.line = static_cast<int>(entries.size());
+        entries.push_back(std::move(entry));
+        paths << path;
+    }
+    if (entries.empty()) return;
+    if (runs_.size() >= kMaxRuns) {
+        const std::shared_ptr<Run> oldest = runs_.front();
+        runs_.pop_front();
+        std::erase_if(pending_, [&](const Entry& e) { return e.run == oldest; });
+    }
+    auto run = std::make_shared<Run>();
+    run->paths = static_cast<int>(entries.size());
+    run->process = CurrentProcessRunner().Start(kTool, Arguments(paths));
+    runs_.push_back(run);
+    for (Entry& entry : entries) {
+        entry.run = run;
+        pending_.push_back(std::move(entry));
+    }
 }
 
 QString FileToolRuns::Output(const FolderItem& item) {
     const QString path = item.NativePath();
     const auto it = std::find_if(pending_.begin(), pending_.end(),
-                                 [&](const Run& r) { return r.path == path; });
+                                 [&](const Entry& e) { return e.path == path; });
     if (it == pending_.end()) return FileToolOutput(item);
-    Run run = std::move(*it);
+    const Entry entry = std::move(*it);
     pending_.erase(it);
     struct stat now {};
-    if (!run.statted || !StatusOf(path, &now) || !SameFile(run.status, now))
+    if (!entry.statted || !StatusOf(path, &now) || !SameFile(entry.status, now))
         return FileToolOutput(item);
-    return QString::fromLatin1(run.process->Wait());
+    Run& run = *entry.run;
+    if (!run.read) {
+        run.read = true;
+        // One line for each path, each ended by a newline; anything else (a warning of the
+        // tool's, a run cut short) and no line can be trusted to be its path's.
+        QList<QByteArray> lines = run.process->Wait().split('\n');
+        if (lines.size() == run.paths + 1 && lines.last().isEmpty()) {
+            lines.removeLast();
+            run.lines = std::move(lines);
+        }
+    }
+    if (entry.line >= run.lines.size()) return FileToolOutput(item);
+    return QString::fromLatin1(run.lines[entry.line] + '\n');
+}
+
+void FileToolRuns::Clear() {
+    pending_.clear();
+    runs_.clear();
 }
 
 }  // namespace rb

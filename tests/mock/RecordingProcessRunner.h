@@ -20,6 +20,14 @@ class RecordingProcessRunner : public rb::ProcessRunner {
     }
 
     int Count() const { return static_cast<int>(calls.size()); }
+    // The paths `file` was given, over all calls in order: what follows "--".
+    QStringList Examined() const {
+        QStringList paths;
+        for (const QStringList& call : calls)
+            if (const qsizetype end = call.indexOf(QStringLiteral("--")); end >= 0)
+                paths += call.mid(end + 1);
+        return paths;
+    }
     // Whether any argument of any call contains `text`.
     bool Ran(const QString& text) const {
         for (const QStringList& call : calls)

@@ -100,10 +100,11 @@ TEST_F(ApplicationScan, WalkQueuesCandidatesAndTheLastQueuedIsJudgedFirst) {
     EXPECT_EQ(w->bar()->Maximum(), 9);
     EXPECT_EQ(w->bar()->Value(), 0);
     // The tool already runs for the items the first ticks take, so that they need not wait.
-    ASSERT_EQ(runner.Count(), 2);
-    EXPECT_TRUE(runner.calls[0].last().endsWith(QStringLiteral("G5.app/Contents/MacOS/G5")));
-    EXPECT_TRUE(
-        runner.calls[1].last().endsWith(QStringLiteral("Depth3.app/Contents/MacOS/Depth3")));
+    ASSERT_EQ(runner.Count(), 1);
+    const QStringList ahead = runner.Examined();
+    ASSERT_GE(ahead.size(), 2);
+    EXPECT_TRUE(ahead[0].endsWith(QStringLiteral("G5.app/Contents/MacOS/G5")));
+    EXPECT_TRUE(ahead[1].endsWith(QStringLiteral("Depth3.app/Contents/MacOS/Depth3")));
 
     TickToEnd(w);
     EXPECT_EQ(Rows(w), QStringList({QStringLiteral("G5 | /Applications/Utilities"),
@@ -113,7 +114,7 @@ TEST_F(ApplicationScan, WalkQueuesCandidatesAndTheLastQueuedIsJudgedFirst) {
                                     QStringLiteral("Alpha | /Applications")}));
     EXPECT_FALSE(runner.Ran(QStringLiteral("Classic")));
     EXPECT_FALSE(runner.Ran(QStringLiteral("Broken")));
-    EXPECT_EQ(runner.Count(), 7);
+    EXPECT_EQ(runner.Examined().size(), 7) << "each executable examined once";
     // The one line a judgement writes, for bundles only.
     EXPECT_EQ(log.lines, QStringList(4, QStringLiteral("PPC app found")));
     // Column 0 holds the bundle itself, not its executable.
@@ -144,7 +145,7 @@ TEST_F(ApplicationScan, QueryResultsGoFirstAndNothingIsJudgedTwice) {
     EXPECT_EQ(Rows(w), QStringList({QStringLiteral("Old | /Users/me"),
                                     QStringLiteral("Alpha | /Applications"),
                                     QStringLiteral("Zulu | /Applications")}));
-    EXPECT_EQ(runner.Count(), 3) << "Alpha was found twice and judged once";
+    EXPECT_EQ(runner.Examined().size(), 3) << "Alpha was found twice and judged once";
     EXPECT_EQ(w->barValue, 4);
 }
 
@@ -205,8 +206,8 @@ TEST_F(ApplicationScan, TheQueryAddsApplicationsInsideBundlesAndNothingIsJudgedT
     EXPECT_EQ(Rows(w),
               QStringList{QStringLiteral("Inner | /Applications/Outer.app/Contents/Helpers")});
     int outerRuns = 0;
-    for (const QStringList& call : runner.calls)
-        if (call.last().endsWith(QLatin1String("Outer.app/Contents/MacOS/Outer"))) ++outerRuns;
+    for (const QString& path : runner.Examined())
+        if (path.endsWith(QLatin1String("Outer.app/Contents/MacOS/Outer"))) ++outerRuns;
     EXPECT_EQ(outerRuns, 1);
     EXPECT_GE(w->barMaximum, 3) << "the walk's Outer and the query's Outer and Inner";
 }
@@ -238,7 +239,10 @@ TEST_F(ApplicationScan, WithoutTheFileToolOnlyClassicApplicationsAreListed) {
     Programme* w = OpenHeld();
     TickToEnd(w);
     EXPECT_EQ(Rows(w), QStringList{QStringLiteral("Classic | /Applications")});
-    EXPECT_EQ(missing.calls.size(), 1u);
+    // The run ahead said nothing, so the tick asked once more for Old alone; never for Classic.
+    EXPECT_EQ(missing.calls.size(), 2u);
+    for (const FakeProcessRunner::Call& call : missing.calls)
+        EXPECT_EQ(call.arguments.size(), 3) << call.arguments.join(u' ').toStdString();
 }
 
 TEST_F(ApplicationScan, CloseInTheMiddleStopsEverythingAndReopeningScansAfresh) {
@@ -346,10 +350,12 @@ TEST_F(ApplicationScan, HostileNamesRunNoOtherCommandAndGetTheRightVerdict) {
     expected.sort();
     EXPECT_EQ(listed, expected);
     for (const QStringList& call : runner.calls) {
-        ASSERT_EQ(call.size(), 4) << call.join(u' ').toStdString();
+        ASSERT_GE(call.size(), 4) << call.join(u' ').toStdString();
         EXPECT_EQ(call.mid(0, 3), QStringList({QStringLiteral("file"), QStringLiteral("-b"),
                                                QStringLiteral("--")}));
     }
+    EXPECT_EQ(runner.Examined().size(), static_cast<qsizetype>(apps.size()))
+        << "each application examined once, by its path alone";
     EXPECT_FALSE(QFile::exists(cwd.filePath(QStringLiteral("kelvaro-injected"))));
     QDir::setCurrent(previous);
 }

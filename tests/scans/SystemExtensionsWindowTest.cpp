@@ -131,7 +131,7 @@ TEST_F(ExtensionScan, QueuesTheThreeFoldersAndListsTheLastQueuedFirst) {
     EXPECT_FALSE(runner.Ran(QStringLiteral("AppleThing")));
     EXPECT_FALSE(runner.Ran(QStringLiteral("NoExec")));
     EXPECT_FALSE(runner.Ran(QStringLiteral("System.kext")));
-    EXPECT_EQ(runner.Count(), 10);
+    EXPECT_EQ(runner.Examined().size(), 10) << "each executable examined once";
     EXPECT_FALSE(w->bar()->Visible());
     EXPECT_FALSE(w->InfoLabel()->Visible());
     EXPECT_EQ(w->bar()->Value(), 12);

@@ -82,43 +82,77 @@ class CountingRunner : public FakeProcessRunner {
     }
 };
 
-TEST(FileToolRunsTest, AStartedRunServesItsItemOnceAndOnlyWhileTheFileIsUnchanged) {
-    TestTree tree;
-    tree.Write(QStringLiteral("a"), PpcExecutable());
-    tree.Write(QStringLiteral("b"), PpcExecutable());
-    const rb::FolderItem a(tree.Path(QStringLiteral("a")));
-    const rb::FolderItem b(tree.Path(QStringLiteral("b")));
-    CountingRunner runner;
+// Answers `file -b -- PATH...` with one line for each path: its name and the generation.
+class LinePerPathRunner : public CountingRunner {
+  public:
     int generation = 0;
-    runner.answer = [&](const QString&, const QStringList& args) {
-        return (args.last().section(QLatin1Char('/'), -1) + QString::number(generation)).toUtf8();
-    };
-    ServicesLayer layer;
-    layer.services.processRunner = &runner;
-    rb::FileToolRuns runs;
-
-    runs.Start(a);
-    runs.Start(a);  // already pending
-    runs.Start(b);
-    EXPECT_EQ(runner.starts, 2);
-    generation = 1;
-    EXPECT_EQ(runs.Output(a), QStringLiteral("a0")) << "the run started earlier";
-    EXPECT_EQ(runs.Output(a), QStringLiteral("a1")) << "used once, then the tool runs anew";
-    EXPECT_EQ(runner.calls.size(), 3u);
-
-    // b changes after its run started: that run's description is not used.
-    tree.Write(QStringLiteral("b"), PpcExecutable() + "more");
-    EXPECT_EQ(runs.Output(b), QStringLiteral("b1"));
-
-    // Beyond the limit the oldest run gives way.
-    for (size_t i = 0; i <= rb::FileToolRuns::kMaxPending; ++i) {
-        const QString name = QStringLiteral("n%1").arg(i);
-        tree.Write(name, PpcExecutable());
-        runs.Start(rb::FolderItem(tree.Path(name)));
+    QByteArray warning;  // written ahead of the lines, as a tool's warning would be
+    LinePerPathRunner() {
+        answer = [this](const QString&, const QStringList& args) {
+            QByteArray out = warning;
+            for (const QString& path : args.mid(args.indexOf(QStringLiteral("--")) + 1))
+                out += (path.section(QLatin1Char('/'), -1) + QString::number(generation) +
+                        QLatin1Char('\n'))
+                           .toUtf8();
+            return out;
+        };
     }
-    generation = 2;
-    EXPECT_EQ(runs.Output(rb::FolderItem(tree.Path(QStringLiteral("n0")))), QStringLiteral("n02"));
-    EXPECT_EQ(runs.Output(rb::FolderItem(tree.Path(QStringLiteral("n1")))), QStringLiteral("n11"));
+};
+
+class FileToolRunsTest : public ::testing::Test {
+  protected:
+    FileToolRunsTest() { layer.services.processRunner = &runner; }
+    rb::FolderItem Item(const QString& name) {
+        if (!QFile::exists(tree.Path(name))) tree.Write(name, PpcExecutable());
+        return rb::FolderItem(tree.Path(name));
+    }
+    TestTree tree;
+    LinePerPathRunner runner;
+    ServicesLayer layer;
+    rb::FileToolRuns runs;
+};
+
+TEST_F(FileToolRunsTest, OneRunServesEachItemItsOwnLineOnceWhileTheFileIsUnchanged) {
+    const rb::FolderItem a = Item(QStringLiteral("a")), b = Item(QStringLiteral("b")),
+                         c = Item(QStringLiteral("c"));
+    runs.Start({a, b, c});
+    runs.Start({b});  // already pending
+    EXPECT_EQ(runner.starts, 1);
+    ASSERT_EQ(runner.calls.size(), 1u);
+    EXPECT_EQ(runner.calls[0].arguments,
+              (QStringList{QStringLiteral("-b"), QStringLiteral("--"), a.NativePath(),
+                           b.NativePath(), c.NativePath()}));
+
+    runner.generation = 1;
+    EXPECT_EQ(runs.Output(b), QStringLiteral("b0\n")) << "its own line of the earlier run";
+    EXPECT_EQ(runs.Output(b), QStringLiteral("b1\n")) << "used once, then the tool runs anew";
+    EXPECT_EQ(runs.Output(a), QStringLiteral("a0\n"));
+    // c changes after its run started: that run's line is not used.
+    tree.Write(QStringLiteral("c"), PpcExecutable() + "more");
+    EXPECT_EQ(runs.Output(c), QStringLiteral("c1\n"));
+}
+
+TEST_F(FileToolRunsTest, LinesThatCannotBeMatchedToThePathsAreNotUsed) {
+    const rb::FolderItem a = Item(QStringLiteral("a")), b = Item(QStringLiteral("b"));
+    runner.warning = "file: a warning of the tool's\n";
+    runs.Start({a, b});
+    runner.warning.clear();
+    runner.generation = 1;
+    EXPECT_EQ(runs.Output(a), QStringLiteral("a1\n"));
+    EXPECT_EQ(runs.Output(b), QStringLiteral("b1\n"));
+    EXPECT_EQ(runner.calls.size(), 3u) << "each item run again alone";
+}
+
+TEST_F(FileToolRunsTest, BeyondTheLimitTheOldestRunGivesWay) {
+    std::vector<rb::FolderItem> first;
+    for (size_t i = 0; i <= rb::FileToolRuns::kMaxRuns; ++i) {
+        const rb::FolderItem item = Item(QStringLiteral("n%1").arg(i));
+        if (i == 0) first.push_back(item);
+        runs.Start({item});
+    }
+    runner.generation = 1;
+    EXPECT_EQ(runs.Output(first[0]), QStringLiteral("n01\n"));
+    EXPECT_EQ(runs.Output(Item(QStringLiteral("n1"))), QStringLiteral("n10\n"));
 }
 
 TEST(FileToolTest, HostileNamesAreOneArgumentAndNeverShell) {
@@ -146,6 +180,31 @@ TEST(FileToolTest, HostileNamesAreOneArgumentAndNeverShell) {
     }
     EXPECT_FALSE(QFile::exists(tree.Path(QStringLiteral("pwned"))));
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+}
+
+// One run of the real tool over many paths gives each path what a run of its own gives.
+TEST(FileToolTest, OneRunForManyPathsGivesEachItsOwnDescription) {
+    TestTree tree;
+    const std::pair<const char*, QByteArray> files[] = {
+        {"ppc", PpcExecutable()},
+        {"line\nbreak", PpcExecutable()},
+        {"-rf", QByteArray("plain text\n")},
+        {"empty", QByteArray()},
+        {"--help", PpcExecutable()},
+    };
+    std::vector<rb::FolderItem> items;
+    for (const auto& [name, bytes] : files) {
+        tree.Write(QString::fromUtf8(name), bytes);
+        items.emplace_back(tree.Path(QString::fromUtf8(name)));
+    }
+    items.emplace_back(tree.Path(QStringLiteral("missing")));
+    rb::FileToolRuns runs;
+    runs.Start(items);
+    for (const rb::FolderItem& item : items) {
+        const QString alone = rb::FileToolOutput(item);
+        EXPECT_FALSE(alone.isEmpty());
+        EXPECT_EQ(runs.Output(item), alone) << item.NativePath().toStdString();
+    }
 }
 
 TEST(FileToolTest, PassesTheVectorToTheRunner) {
