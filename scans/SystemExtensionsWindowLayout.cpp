@@ -2,6 +2,7 @@
 // creation order (the timer has no form and stands between the others).
 #include "platform/ui/Layout.h"
 #include "platform/ui/Listbox.h"
+#include "scans/ScanLayout.h"
 #include "scans/SystemExtensionsWindow.h"
 #include "shell/Pictures.h"
 
@@ -10,11 +11,10 @@ namespace {
 using enum rb::Flags;
 using rb::Make;
 namespace on = rb::on;
-
-// The two lines under the list: 14 points, centred, black.
-const rb::TextStyle k14{.size = 14, .color = QColor(0, 0, 0), .align = rb::Label::AlignCenter};
-// The message over the list: black, whatever the desktop's theme.
-const rb::TextStyle kBlack{.color = QColor(0, 0, 0)};
+using scans::InsideTheLastLine;
+using scans::k14;
+using scans::kBlack;
+using scans::OverTheRows;
 
 const rb::WindowProperties kWindow{.title = QStringLiteral("Systemerweiterungen"),
                                    .width = 640,
@@ -32,12 +32,6 @@ const rb::ListboxProps kList{.columnCount = 5,
 
 void FiveColumns(rb::Listbox& list) {
     list.SetProps(kList);
-}
-void OverTheRows(rb::Label& label) {
-    rb::PlaceInside(label, QStringLiteral("List"));
-}
-void InsideTheLastLine(rb::Canvas& canvas) {
-    rb::PlaceInside(canvas, QStringLiteral("StaticText2"));
 }
 
 // clang-format off

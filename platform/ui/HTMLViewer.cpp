@@ -30,10 +30,8 @@ class ViewerWidget : public QWidget {
     WebView* view = nullptr;
 };
 
-}  // namespace
-
-namespace {
 const QString kWebViewPlugIn = QStringLiteral("WebView.so");
+
 }  // namespace
 
 QString BundleWebViewModule::Path() {
