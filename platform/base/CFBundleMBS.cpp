@@ -1,16 +1,94 @@
 #include "platform/base/CFBundleMBS.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
+#include <vector>
 
+#include "platform/base/PathBytes.h"
 #include "platform/base/Plist.h"
+#include "platform/base/SystemInfo.h"
 
 namespace rb {
 
+namespace {
+
+// As many as Linux follows before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+
+// Pushes the parts of `path` so that the first part is taken next.
+void PushParts(std::vector<QByteArray>& todo, const QByteArray& path) {
+    const QList<QByteArray> parts = path.split('/');
+    for (auto it = parts.crbegin(); it != parts.crend(); ++it)
+        if (!it->isEmpty() && *it != ".") todo.push_back(*it);
+}
+
+QByteArray Joined(const QByteArray& root, const std::vector<QByteArray>& parts) {
+    QByteArray path = root;
+    for (const QByteArray& part : parts) path += '/' + part;
+    return path.isEmpty() ? QByteArray("/") : path;
+}
+
+}  // namespace
+
+std::optional<QString> ResolveOnVolume(const QString& path, const QString& volume) {
+    QByteArray root = EncodePath(volume);
+    while (root.endsWith('/')) root.chop(1);
+    QByteArray bytes = EncodePath(path);
+    if (!bytes.startsWith('/')) bytes = EncodePath(QDir::currentPath()) + '/' + bytes;
+    if (!root.isEmpty() && bytes != root && !bytes.startsWith(root + '/')) return std::nullopt;
+
+    std::vector<QByteArray> todo;
+    PushParts(todo, bytes.mid(root.size()));
+    // The parts below the root walked so far: each an existing folder or, last, the file.
+    std::vector<QByteArray> done;
+    int links = 0;
+    while (!todo.empty()) {
+        const QByteArray part = std::move(todo.back());
+        todo.pop_back();
+        if (part == "..") {
+            // What is done holds no links, so ".." is its parent folder. Above the file
+            // system's root is the root itself; above a volume's is off the volume.
+            if (done.empty()) {
+                if (root.isEmpty()) continue;
+                return std::nullopt;
+            }
+            done.pop_back();
+            continue;
+        }
+        done.push_back(part);
+        const QByteArray here = Joined(root, done);
+        struct stat status {};
+        if (::lstat(here.constData(), &status) != 0) return std::nullopt;
+        if (!S_ISLNK(status.st_mode)) continue;
+        if (++links > kMaxLinks) return std::nullopt;
+        QByteArray target(status.st_size > 0 ? status.st_size + 1 : 4096, '\0');
+        const ssize_t length = ::readlink(here.constData(), target.data(), target.size());
+        if (length <= 0 || length >= target.size()) return std::nullopt;
+        target.truncate(length);
+        done.pop_back();
+        if (target.startsWith('/')) done.clear();
+        PushParts(todo, target);
+    }
+    return DecodePath(Joined(root, done));
+}
+
 FolderItemPtr CFURLMBS::file() const {
-    // A link counts as there when it exists itself, as a dangling one does.
-    if (!QFileInfo(path_).exists() && !QFileInfo(path_).isSymLink()) return nullptr;
-    return FolderItem::Make(path_);
+    if (!followLinks_) {
+        // A link taken as itself is there when it exists, dangling or not.
+        if (!QFileInfo(path_).exists() && !QFileInfo(path_).isSymLink()) return nullptr;
+        return FolderItem::Make(path_);
+    }
+    // The volume is the Mac's for items on it, else the whole file system.
+    const QString root = MacRoot();
+    const bool onMac =
+        root == QLatin1String("/") || path_ == root || path_.startsWith(root + QLatin1Char('/'));
+    const std::optional<QString> resolved =
+        ResolveOnVolume(path_, onMac ? root : QStringLiteral("/"));
+    if (!resolved) return nullptr;
+    return std::make_shared<FolderItem>(*resolved, false);
 }
 
 QString CFBundleMBS::InfoString(const QString& key) const {

@@ -34,7 +34,10 @@ class CFURLMBS {
         : path_(std::move(nativePath)), followLinks_(followLinks) {}
     QString NativePath() const { return path_; }
     bool FollowsLinks() const { return followLinks_; }
-    // The item at the URL; nullptr when nothing is there.
+    // The item at the URL; nullptr when nothing is there. A URL that follows links gives the
+    // file itself, every link on its way followed as on the Mac (ResolveOnVolume, within the
+    // Mac volume), so that whoever examines the item sees the file and not a link; nullptr when
+    // a link leads off the volume, links loop or the file is missing.
     FolderItemPtr file() const;
 
   private:
@@ -61,6 +64,13 @@ class CFBundleMBS {
     // its information once it has it: the scans ask one bundle for several keys.
     mutable std::optional<QVariantMap> info_;
 };
+
+// The path of what `path` stands for on the volume whose root folder is `volume` ("/" for the
+// whole file system), with every symbolic link on the way followed: an absolute target from
+// the volume's root (as the Mac reads it), a relative one from the link's folder. Names are
+// worked as bytes (PathBytes.h). nullopt when `path` is not on the volume, a link leads above
+// its root, more than 40 links are met (a loop), or a part of the path is missing.
+std::optional<QString> ResolveOnVolume(const QString& path, const QString& volume);
 
 // The file URL of `item`; nullptr for nil.
 CFURLMBSPtr NewCFURLMBSFile(const FolderItemPtr& item);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "platform/ui/WebView.h"
@@ -35,6 +36,9 @@ class EngineView final : public rb::WebView {
     EngineView(rb::WebViewHost& host, QWidget* parent)
         : host_(&host), view_(new QWebEngineView(parent)) {
         page_ = new Page(this, view_);
+        // A page opens a window only for a click of the user's, as browsers block popups:
+        // a script on its own never gets one, and one click gives at most one.
+        page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         view_->setPage(page_);
         QObject::connect(page_, &QWebEnginePage::loadingChanged, page_,
                          [this](const QWebEngineLoadingInfo& info) { Loading(info); });

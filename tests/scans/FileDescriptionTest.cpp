@@ -110,6 +110,41 @@ INSTANTIATE_TEST_SUITE_P(
         Text{"cannot open `/A/x' (No such file or directory)", kNone, false},
         Text{"", kNone, false}));
 
+// Only descriptions of code are read: what the tool says of a link, a script, text, data or
+// an error names the link's target, the interpreter or the path, whose words prove nothing.
+// Inside a description of code the words keep their meaning, and a path in front of Mac OS X's
+// lines does not count either.
+INSTANTIATE_TEST_SUITE_P(
+    OnlyCode, RawText,
+    ::testing::Values(
+        Text{"symbolic link to AppCleaner-bin", kNone, false},
+        Text{"broken symbolic link to /Applications/PowerPC i386", kNone, false},
+        Text{"symbolic link to build - x86_64/Bin", kNone, false},
+        Text{"symbolic link to x: Mach-O executable ppc", kNone, false},
+        Text{"a snappcast script, ASCII text executable", kNone, false},
+        Text{"setuid a /usr/local/bin/ppc-run script, ASCII text executable", kNone, false},
+        Text{"cannot open `/Applications/Appcleaner.app/Contents/MacOS/Appcleaner' "
+             "(No such file or directory)",
+             kNone, false},
+        Text{"cannot open `/L/E/Mach-O (for architecture ppc)' (Permission denied)", kNone, false},
+        Text{"ASCII text", kNone, false}, Text{"data", kNone, false},
+        Text{"/A/Appcleaner.app/Contents/MacOS/Appcleaner: symbolic link to ppc", kNone, false},
+        // Code.
+        Text{"header for PowerPC PEF executable", kPpc, true},
+        Text{"setuid Mach-O ppc executable", kPpc, true},
+        Text{"/L/E/Appcleaner.bundle/Contents/MacOS/Appcleaner: Mach-O 64-bit bundle x86_64\n",
+             kX86_64, false},
+        Text{"/L/E/build - x86_64.kext/Contents/MacOS/x86_64 (for architecture ppc):\t"
+             "Mach-O object ppc\n",
+             kPpc, true},
+        Text{"/L/E/i386.kext/Contents/MacOS/i386 (for architecture ppc64):\tMach-O 64-bit "
+             "object ppc64\n",
+             kPpc64, true},
+        Text{"Mach-O universal binary with 2 architectures\n"
+             " (for architecture ppc):\tMach-O executable ppc\n"
+             " (for architecture x86_64):\tMach-O 64-bit executable x86_64\n",
+             kPpcX86_64, true}));
+
 TEST(PlatformNames, InTheFixedOrderJoinedByTheCaller) {
     EXPECT_EQ(scans::PlatformNames(kAll),
               QStringList({QStringLiteral("PPC 64bit"), QStringLiteral("PPC 32bit"),
@@ -215,5 +250,35 @@ INSTANTIATE_TEST_SUITE_P(
                    kPpcX86_64,
                    1}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Debian's tool on what holds no Mach-O code, under names that hold the verdicts' words.
+TEST(RealToolOnOtherFiles, OnlyCodeCounts) {
+    if (QStandardPaths::findExecutable(QStringLiteral("file")).isEmpty())
+        GTEST_SKIP() << "the file tool is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto path = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+    ASSERT_TRUE(fixtures::WriteFile(path("AppCleaner-bin"),
+                                    fixtures::ThinMachO(Arch::X86_64, MachOType::Executable)));
+    ASSERT_TRUE(fixtures::MakeLink(path("link"), "AppCleaner-bin"));
+    ASSERT_TRUE(fixtures::MakeLink(path("dangling"), "ppc-gone"));
+    ASSERT_TRUE(fixtures::WriteFile(path("script"), fixtures::Script("snappcast")));
+    ASSERT_TRUE(fixtures::WriteFile(path("pef"), fixtures::PefExecutable()));
+    const struct {
+        const char* name;
+        Architectures architectures;
+        bool powerPCWithoutIntel32;
+    } cases[] = {
+        {"AppCleaner-bin", kX86_64, false}, {"link", kNone, false}, {"dangling", kNone, false},
+        {"script", kNone, false},           {"pef", kPpc, true},    {"gone ppc", kNone, false},
+    };
+    for (const auto& c : cases) {
+        const QString description = RunFile(path(c.name));
+        EXPECT_EQ(Describe(scans::ArchitecturesOf(description)), Describe(c.architectures))
+            << c.name << ": " << description.toStdString();
+        EXPECT_EQ(scans::HoldsPowerPCWithoutIntel32(description), c.powerPCWithoutIntel32)
+            << c.name << ": " << description.toStdString();
+    }
+}
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "scans/Programme.h"
@@ -358,6 +360,67 @@ TEST_F(ApplicationScan, HostileNamesRunNoOtherCommandAndGetTheRightVerdict) {
         << "each application examined once, by its path alone";
     EXPECT_FALSE(QFile::exists(cwd.filePath(QStringLiteral("kelvaro-injected"))));
     QDir::setCurrent(previous);
+}
+
+// An executable that is a link is judged by the file it leads to, as long as the way stays on
+// the volume (an absolute target is a path on the Mac); a script or a link that leaves the
+// volume holds no code, whatever its words ("ppc" in "AppCleaner", "snappcast").
+TEST_F(ApplicationScan, ExecutablesAreJudgedByTheCodeTheyLeadTo) {
+    QTemporaryDir outside;  // PowerPC code beside the volume, never to be examined
+    ASSERT_TRUE(
+        fixtures::WriteFile(outside.filePath(QStringLiteral("ppc-bin")),
+                            fixtures::ThinMachO(Arch::Ppc, fixtures::MachOType::Executable)));
+    const QByteArray host = QFile::encodeName(outside.filePath(QStringLiteral("ppc-bin")));
+    // From Contents/MacOS up past the file system's root, then down to `host`: natively the
+    // same file, but by way of the volume's parent.
+    QByteArray escape;
+    for (int i = 0; i < root.Root().count(u'/') + 4; ++i) escape += "../";
+    escape += host.mid(1);
+    struct Case {
+        const char* app;    // below Applications
+        QByteArray target;  // the executable's link target; empty: `code` itself
+        QByteArray code;
+        bool listed;
+    };
+    const QByteArray x86 = fixtures::ThinMachO(Arch::X86_64, fixtures::MachOType::Executable);
+    const Case cases[] = {
+        {"Cleaner.app", "AppCleaner-bin", {}, false},
+        {"Launcher.app", {}, fixtures::Script("snappcast"), false},
+        {"LinkedOld.app", "../../../../Library/Old/ppc-bin", {}, true},
+        {"Absolute.app", "/Library/Old/ppc-bin", {}, true},
+        {"PEF.app", {}, fixtures::PefExecutable(), true},
+        {"Escape.app", escape, {}, false},
+        {"Host.app", host, {}, false},
+        {"Loop.app", "Loop", {}, false},
+        {"Dangling.app", "gone-ppc", {}, false},
+    };
+    ASSERT_TRUE(root.Write(QStringLiteral("Library/Old/ppc-bin"),
+                           fixtures::ThinMachO(Arch::Ppc, fixtures::MachOType::Executable)));
+    QStringList expected;
+    for (const Case& c : cases) {
+        const QString path = root.Path(QStringLiteral("Applications/") + QLatin1String(c.app));
+        if (c.target.isEmpty())
+            ASSERT_TRUE(fixtures::MakeBundle(path, QStringLiteral("example.app"), c.code)) << c.app;
+        else
+            ASSERT_TRUE(fixtures::MakeLinkedBundle(path, QStringLiteral("example.app"), c.target))
+                << c.app;
+        if (c.listed) expected << QString::fromLatin1(c.app).chopped(4);
+    }
+    ASSERT_TRUE(
+        root.Write(QStringLiteral("Applications/Cleaner.app/Contents/MacOS/AppCleaner-bin"), x86));
+    Programme* w = OpenHeld();
+    TickToEnd(w);
+    QStringList listed;
+    for (int i = 0; i < w->List()->ListCount(); ++i) listed << w->List()->Cell(i, 1);
+    listed.sort();
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+    // The tool only ever sees files on the volume, and never a link.
+    for (const QString& path : runner.Examined()) {
+        EXPECT_TRUE(path.startsWith(root.Root() + u'/')) << path.toStdString();
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << path.toStdString();
+    }
+    EXPECT_TRUE(runner.Examined().contains(root.Path(QStringLiteral("Library/Old/ppc-bin"))));
 }
 
 }  // namespace

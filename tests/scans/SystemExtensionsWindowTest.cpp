@@ -169,6 +169,39 @@ TEST_F(ExtensionScan, BrokenPropertyListsAndHostileNames) {
     QDir::setCurrent(previous);
 }
 
+// A kernel extension's executable that is a link is read through to its code; one that holds
+// no code (a script) has no platforms; a link that leaves the volume gives no executable.
+TEST_F(ExtensionScan, LinkedExecutablesAreReadThroughToTheirCode) {
+    const QString le = QStringLiteral("Library/Extensions/");
+    ASSERT_TRUE(root.Write(QStringLiteral("Library/Code/x86_64-bin"),
+                           fixtures::ThinMachO(Arch::X86_64, kKext)));
+    ASSERT_TRUE(root.Write(QStringLiteral("Library/Code/build - x86_64/Bin"),
+                           fixtures::ThinMachO(Arch::Ppc, kKext)));
+    ASSERT_TRUE(fixtures::MakeLinkedBundle(root.Path(le + QStringLiteral("LinkX64.kext")),
+                                           QStringLiteral("example.x64"),
+                                           "../../../../Code/x86_64-bin"));
+    ASSERT_TRUE(fixtures::MakeLinkedBundle(root.Path(le + QStringLiteral("LinkPPC.kext")),
+                                           QStringLiteral("example.ppc"),
+                                           "/Library/Code/build - x86_64/Bin"));
+    fixtures::BundleSpec script;
+    script.identifier = QStringLiteral("example.script");
+    script.executableName = QStringLiteral("x86_64 tool");
+    script.executable = fixtures::Script("x86_64-runner");
+    ASSERT_TRUE(fixtures::MakeBundle(root.Path(le + QStringLiteral("Script.bundle")), script));
+    QByteArray up;  // up past the file system's root from the kext's Contents/MacOS
+    for (int i = 0; i < root.Root().count(u'/') + 5; ++i) up += "../";
+    ASSERT_TRUE(fixtures::MakeLinkedBundle(root.Path(le + QStringLiteral("Away.kext")),
+                                           QStringLiteral("example.away"), up + "bin/true"));
+    SystemExtensionsWindow* w = Open();
+    ASSERT_TRUE(Finish(w));
+    QStringList listed;
+    for (const Row& row : Rows(w)) listed << row.name + QStringLiteral(": ") + row.platforms;
+    EXPECT_EQ(listed, QStringList({QStringLiteral("Script.bundle: "),
+                                   QStringLiteral("LinkPPC.kext: PPC 32bit")}));
+    EXPECT_FALSE(runner.Ran(QStringLiteral("Away")));
+    EXPECT_FALSE(runner.Examined().contains(QStringLiteral("/bin/true")));
+}
+
 TEST_F(ExtensionScan, EndStates) {
     struct Case {
         const char* name;

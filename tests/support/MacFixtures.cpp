@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -230,6 +231,30 @@ QStringList HostileNames() {
             QStringLiteral("-leading dash"),
             QStringLiteral("MyAppcleaner"),
             QStringLiteral("i386 Tools")};
+}
+
+bool MakeLink(const QString& path, const QByteArray& target) {
+    return MakeParent(path) &&
+           ::symlink(target.constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+QByteArray Script(const QByteArray& interpreter) {
+    return "#!/usr/bin/env " + interpreter + "\necho\n";
+}
+
+QByteArray PefExecutable() {
+    QByteArray out("Joy!peffpwpc", 12);
+    Append32(out, 1, true);  // format version
+    out.resize(64, '\0');
+    return out;
+}
+
+bool MakeLinkedBundle(const QString& path, const QString& identifier, const QByteArray& target) {
+    BundleSpec bundle;
+    bundle.identifier = identifier;
+    bundle.executableName = QFileInfo(path).completeBaseName();
+    return MakeBundle(path, bundle) &&
+           MakeLink(path + QStringLiteral("/Contents/MacOS/") + bundle.executableName, target);
 }
 
 }  // namespace fixtures

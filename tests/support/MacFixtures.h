@@ -79,4 +79,19 @@ bool SetFinderInfoAttribute(const QString& path, const char* type, const char* c
 // "Appc" (holds "ppc") and "i386".
 QStringList HostileNames();
 
+// ---- executables that are no code: links and scripts ----
+
+// A symbolic link at `path` (parent folders made) whose target is `target` as it stands:
+// relative to the link's folder, or absolute. False when it cannot be made.
+bool MakeLink(const QString& path, const QByteArray& target);
+
+// An executable script that names `interpreter` on its "#!" line through /usr/bin/env.
+QByteArray Script(const QByteArray& interpreter);
+
+// The head of a PEF container of classic PowerPC code, as a CFM application starts.
+QByteArray PefExecutable();
+
+// A bundle whose executable Contents/MacOS/<base name> is a link to `target`.
+bool MakeLinkedBundle(const QString& path, const QString& identifier, const QByteArray& target);
+
 }  // namespace fixtures

@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QFile>
 
 #include "platform/base/CFBundleMBS.h"
+#include "platform/base/PathBytes.h"
 #include "platform/os/TestTree.h"
 
 namespace {
@@ -95,6 +98,81 @@ TEST_F(CFBundleTest, NilInNilOutAndLinksTakenAsThemselves) {
     EXPECT_EQ(rb::CreateBundleMBS(folder->TrueItem(1)), nullptr);  // Link.kext, listed as itself
     EXPECT_NE(rb::CreateBundleMBS(folder->TrueItem(2)), nullptr);
     EXPECT_NE(rb::CreateBundleMBS(At(QStringLiteral("F/Link.kext"))), nullptr);  // made from a path
+}
+
+// Links are followed as the Mac follows them, but never off the volume: the table gives the
+// link (made in the volume's folder "L") with its target, and where it leads (nullptr: nowhere).
+TEST_F(CFBundleTest, LinksAreFollowedOnTheVolumeOnly) {
+    const QString volume = tree.Path(QStringLiteral("Mac"));
+    tree.Write(QStringLiteral("Mac/Code/bin"), "code");
+    tree.Write(QStringLiteral("outside"), "code");
+    const QByteArray name("Caf\xe9", 4);  // no UTF-8
+    {
+        const QByteArray path = rb::EncodePath(volume) + "/Code/" + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    struct Case {
+        const char* link;
+        QByteArray target;
+        const char* resolved;  // below the volume
+    } cases[] = {
+        {"relative", "../Code/bin", "Code/bin"},
+        {"absolute", "/Code/bin", "Code/bin"},  // the volume's root, not the machine's
+        {"chain", "relative", "Code/bin"},
+        {"folder", "../Code", "Code"},
+        {"byFolder", "folder/bin", "Code/bin"},
+        {"bytes", "/Code/" + name, nullptr},        // checked below by its bytes
+        {"dotdot", "../../Mac/Code/bin", nullptr},  // above the root, even to come back
+        {"away", "../../outside", nullptr},
+        {"self", "self", nullptr},
+        {"loopA", "loopB", nullptr},
+        {"loopB", "loopA", nullptr},
+        {"dangling", "nothing", nullptr},
+        {"throughFile", "/Code/bin/x", nullptr},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(
+            fixtures::MakeLink(volume + QStringLiteral("/L/") + QLatin1String(c.link), c.target));
+    for (const Case& c : cases) {
+        const auto resolved =
+            rb::ResolveOnVolume(volume + QStringLiteral("/L/") + QLatin1String(c.link), volume);
+        if (QByteArray(c.link) == "bytes") {
+            ASSERT_TRUE(resolved);
+            EXPECT_EQ(rb::EncodePath(*resolved), rb::EncodePath(volume) + "/Code/" + name);
+        } else if (c.resolved == nullptr) {
+            EXPECT_EQ(resolved, std::nullopt) << c.link;
+        } else {
+            EXPECT_EQ(resolved, volume + u'/' + QLatin1String(c.resolved)) << c.link;
+        }
+    }
+    // Not on the volume at all.
+    EXPECT_EQ(rb::ResolveOnVolume(tree.Path(QStringLiteral("outside")), volume), std::nullopt);
+    // The whole file system as the volume: the link is followed wherever it leads.
+    EXPECT_EQ(rb::ResolveOnVolume(volume + QStringLiteral("/L/away"), QStringLiteral("/")),
+              tree.Path(QStringLiteral("outside")));
+
+    // The executable of a bundle on the Mac is the file its link leads to, taken as itself.
+    ScopedMacRoot mac(volume);
+    tree.Write(QStringLiteral("Mac/A.app/Contents/Info.plist"),
+               PlistOf({{"CFBundleExecutable", "A"}}, false));
+    ASSERT_TRUE(
+        fixtures::MakeLink(volume + QStringLiteral("/A.app/Contents/MacOS/A"), "/Code/bin"));
+    const rb::FolderItemPtr file =
+        rb::CreateBundleMBS(rb::FolderItem::Make(volume + QStringLiteral("/A.app")))
+            ->ExecutableFile()
+            ->file();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->NativePath(), volume + QStringLiteral("/Code/bin"));
+    ASSERT_TRUE(fixtures::MakeLink(volume + QStringLiteral("/B.app/Contents/MacOS/B"),
+                                   "../../../../outside"));
+    tree.Write(QStringLiteral("Mac/B.app/Contents/Info.plist"),
+               PlistOf({{"CFBundleExecutable", "B"}}, false));
+    EXPECT_EQ(rb::CreateBundleMBS(rb::FolderItem::Make(volume + QStringLiteral("/B.app")))
+                  ->ExecutableFile()
+                  ->file(),
+              nullptr);
 }
 
 }  // namespace
