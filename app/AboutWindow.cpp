@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "platform/base/FolderItem.h"
+#include "platform/base/MainBundle.h"
 #include "platform/ui/Layout.h"
 
 namespace {
@@ -45,8 +46,7 @@ QByteArray Impressum() {
     const QString from = rb::Deref(exe).NativePath();
     if (kept.loaded && kept.from == from) return kept.text;
     kept = Imprint{.loaded = true, .from = from, .text = {}};
-    rb::FolderItemPtr resources =
-        rb::Deref(rb::Deref(exe->Parent()).Parent()).Child(QStringLiteral("Resources"));
+    rb::FolderItemPtr resources = rb::MainBundleItem(QStringLiteral("Resources"));
     // A bundle without a Resources folder has no imprint.
     if (!resources || !resources->Directory()) return kept.text;
     auto stream = rb::Deref(resources->Child(QStringLiteral("Impressum.rtf"))).OpenAsTextFile();

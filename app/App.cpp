@@ -3,6 +3,7 @@
 #include "app/AboutWindow.h"
 #include "app/MenuBar1.h"
 #include "platform/base/FolderItem.h"
+#include "platform/base/MainBundle.h"
 #include "platform/base/RuntimeException.h"
 #include "platform/base/System.h"
 #include "platform/ui/Application.h"
@@ -33,10 +34,7 @@ void App::Event_Open() {
 
 void App::InitUpdate() {
     try {
-        rb::FolderItemPtr exe = ExecutableFile();
-        rb::FolderItemPtr macos = rb::Deref(exe).Parent();
-        rb::FolderItemPtr contents = rb::Deref(macos).Parent();
-        rb::FolderItemPtr resources = rb::Deref(contents).Child(QStringLiteral("Resources"));
+        rb::FolderItemPtr resources = rb::MainBundleItem(QStringLiteral("Resources"));
         rb::FolderItemPtr framework =
             rb::Deref(resources).Child(QStringLiteral("Sparkle.framework"));
         MLog(QStringLiteral("App.InitUpdate 1"));

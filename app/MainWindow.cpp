@@ -62,61 +62,25 @@ void MainWindow::PushButton3_Action(rb::PushButton&) {
     SystemExtensionsWindow::Instance()->Show();
 }
 
-// A press only claims the click; the page opens when the button is released.
-bool MainWindow::hCPU_MouseDown(rb::Canvas&, int, int) {
-    return true;
-}
-void MainWindow::hCPU_MouseUp(rb::Canvas&, int, int) {
-    InfoWindow::Instance()->ShowCPU();
-}
-bool MainWindow::hRAM_MouseDown(rb::Canvas&, int, int) {
-    return true;
-}
-void MainWindow::hRAM_MouseUp(rb::Canvas&, int, int) {
-    InfoWindow::Instance()->ShowRAM();
-}
-bool MainWindow::hHD_MouseDown(rb::Canvas&, int, int) {
-    return true;
-}
-void MainWindow::hHD_MouseUp(rb::Canvas&, int, int) {
-    InfoWindow::Instance()->ShowHD();
-}
-bool MainWindow::hVRAM_MouseDown(rb::Canvas&, int, int) {
-    return true;
-}
-void MainWindow::hVRAM_MouseUp(rb::Canvas&, int, int) {
-    InfoWindow::Instance()->ShowVRAM();
-}
-bool MainWindow::hOpenCL_MouseDown(rb::Canvas&, int, int) {
-    return true;
-}
-void MainWindow::hOpenCL_MouseUp(rb::Canvas&, int, int) {
-    InfoWindow::Instance()->ShowOpenCL();
-}
-bool MainWindow::h64_MouseDown(rb::Canvas&, int, int) {
-    return true;
-}
-void MainWindow::h64_MouseUp(rb::Canvas&, int, int) {
-    InfoWindow::Instance()->Show64();
-}
-bool MainWindow::hOS_MouseDown(rb::Canvas&, int, int) {
-    return true;
-}
-void MainWindow::hOS_MouseUp(rb::Canvas&, int, int) {
-    InfoWindow::Instance()->ShowOS();
-}
-bool MainWindow::hAppStore_MouseDown(rb::Canvas&, int, int) {
-    return true;
-}
-void MainWindow::hAppStore_MouseUp(rb::Canvas&, int, int) {
-    InfoWindow::Instance()->ShowAppStore();
-}
-bool MainWindow::hModell_MouseDown(rb::Canvas&, int, int) {
-    return true;
-}
-void MainWindow::hModell_MouseUp(rb::Canvas&, int, int) {
-    InfoWindow::Instance()->ShowModell();
-}
+// The nine "?" buttons share one body: a press only claims the click, and the explanation page
+// opens when the button is released.
+#define KV_HELP_BUTTON(Control, Page)                             \
+    bool MainWindow::Control##_MouseDown(rb::Canvas&, int, int) { \
+        return true;                                              \
+    }                                                             \
+    void MainWindow::Control##_MouseUp(rb::Canvas&, int, int) {   \
+        InfoWindow::Instance()->Page();                           \
+    }
+KV_HELP_BUTTON(hCPU, ShowCPU)
+KV_HELP_BUTTON(hRAM, ShowRAM)
+KV_HELP_BUTTON(hHD, ShowHD)
+KV_HELP_BUTTON(hVRAM, ShowVRAM)
+KV_HELP_BUTTON(hOpenCL, ShowOpenCL)
+KV_HELP_BUTTON(h64, Show64)
+KV_HELP_BUTTON(hOS, ShowOS)
+KV_HELP_BUTTON(hAppStore, ShowAppStore)
+KV_HELP_BUTTON(hModell, ShowModell)
+#undef KV_HELP_BUTTON
 
 // ---- the readiness tests ----
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/FolderItem.h"
+#include "platform/base/MainBundle.h"
 #include "platform/base/RuntimeException.h"
 #include "platform/ui/Application.h"
 
@@ -105,12 +106,14 @@ rb::PicturePtr Load(Index index) {
 }  // namespace
 
 rb::FolderItemPtr BundleResourcesFolder() {
-    rb::Application* app = rb::GetAppObject();
-    rb::FolderItemPtr exe = app ? app->ExecutableFile() : nullptr;
-    if (!exe) return nullptr;
-    rb::FolderItemPtr macos = exe->Parent();
-    rb::FolderItemPtr contents = macos ? macos->Parent() : nullptr;
-    rb::FolderItemPtr resources = contents ? contents->Child(QStringLiteral("Resources")) : nullptr;
+    // Without an application object there is no bundle to read from.
+    if (rb::GetAppObject() == nullptr) return nullptr;
+    rb::FolderItemPtr resources;
+    try {
+        resources = rb::MainBundleItem(QStringLiteral("Resources"));
+    } catch (const rb::NilObjectException&) {
+        return nullptr;  // no bundle around the executable
+    }
     if (!resources || !resources->Directory()) return nullptr;
     return resources;
 }

@@ -1,16 +1,13 @@
 #include "platform/base/PlugIns.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPluginLoader>
 
-#include "platform/base/FolderItem.h"
+#include "platform/base/MainBundle.h"
 
 namespace rb {
 
 QString BundlePlugInPath(const QString& fileName) {
-    const QFileInfo exe(ExecutablePath());
-    return QDir::cleanPath(exe.absolutePath() + QStringLiteral("/../PlugIns/") + fileName);
+    return MainBundlePath(QStringLiteral("PlugIns/") + fileName);
 }
 
 QObject* OpenBundlePlugIn(const QString& fileName, QString* error) {

@@ -6,7 +6,7 @@ namespace rb {
 
 namespace {
 
-// Read from any thread (the update check runs in the background); installed on the main one.
+// Installed on the main thread; atomic so that a thread of ours may read it too.
 std::atomic<const Services*> installed{nullptr};
 
 }  // namespace

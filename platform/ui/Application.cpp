@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <thread>
 
+#include "platform/base/MainBundle.h"
 #include "platform/base/Plist.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/StartupStyle.h"
@@ -74,11 +75,9 @@ FolderItemPtr Application::ExecutableFile() const {
 }
 
 QString Application::InfoString(const QString& key) const {
-    const FolderItemPtr exe = ExecutableFile();
-    if (!exe) return {};
-    return PlistString(QDir(exe->NativePath() + QLatin1String("/../.."))
-                           .absoluteFilePath(QStringLiteral("Info.plist")),
-                       key);
+    const QString info = MainBundlePath(QStringLiteral("Info.plist"));
+    if (info.isEmpty()) return {};
+    return PlistString(info, key);
 }
 
 int Application::VersionPart(int index) const {

@@ -335,7 +335,8 @@ void Window::ApplyLocks(QSize oldSize, QSize newSize) {
 }
 
 bool Window::DoMenuCommand(const QString& name) {
-    // The focused control first, then this window, then the application.
+    // The focused control first, then this window, then the application. Window and Application
+    // know each other on purpose: menu commands route up to the application object.
     if (QWidget* focus = QApplication::focusWidget()) {
         for (auto& c : controls_) {
             if (c->Widget() == focus || c->Widget()->isAncestorOf(focus)) {

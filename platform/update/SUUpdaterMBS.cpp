@@ -7,6 +7,7 @@
 #include <atomic>
 #include <utility>
 
+#include "platform/base/MainBundle.h"
 #include "platform/base/Plist.h"
 #include "platform/base/RuntimeException.h"
 #include "platform/base/System.h"
@@ -29,12 +30,9 @@ void RequireFramework() {
             QStringLiteral("Das Update-Framework ist nicht geladen; es gibt keinen Updater."));
 }
 
-// The bundle's Contents folder is the parent of the executable's folder.
 QString DefaultInfoPlistPath() {
     RequireFramework();
-    const QString exe = ExecutablePath();
-    if (exe.isEmpty()) return {};
-    return QDir::cleanPath(QFileInfo(exe).absolutePath() + QStringLiteral("/../Info.plist"));
+    return MainBundlePath(QStringLiteral("Info.plist"));
 }
 
 QVariantMap ReadDictionary(const QString& path) {

@@ -10,7 +10,6 @@
 #include "mock/FakeSaveDialog.h"
 #include "mock/FakeSystemInfo.h"
 #include "platform/base/Services.h"
-#include "platform/network/QtNetworkModule.h"
 
 // The services in use, copied and installed while the object lives: change `services` to
 // replace members for this scope only.
@@ -26,7 +25,8 @@ class ServicesLayer {
 
 // One fake of every machine service, installed while the object lives. The Mac root and the
 // executable path stay what they were until a test sets them in `services`; the crash
-// reporter installs no process-wide handlers.
+// reporter installs no process-wide handlers. The network is left to the test: one that connects
+// installs mock/InProcessNetwork.h's module (it links kelvaro_qtnetwork).
 class FakeServices {
   public:
     FakeSystemInfo systemInfo;
@@ -38,9 +38,6 @@ class FakeServices {
     FakeProcessRunner processRunner;
     FakeFileManager fileManager;
     FakeFeedTransport feedTransport;
-    // Not a fake: connections are real (tests talk to servers of their own on this machine);
-    // the names they connect to come from the fake resolver.
-    rb::QtNetworkModule network;
     rb::Services services = WithFakes();
 
   private:
@@ -56,7 +53,6 @@ class FakeServices {
         s.processRunner = &processRunner;
         s.fileManager = &fileManager;
         s.feedTransport = &feedTransport;
-        s.network = &network;
         return s;
     }
     rb::ScopedServices scope_{services};

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "mock/FakeServices.h"
+#include "mock/InProcessNetwork.h"
 #include "platform/ui/Application.h"
 #include "reporting/BugReporter.h"
 #include "shell/Settings.h"
@@ -161,6 +162,7 @@ class ReportTest : public ::testing::Test {
     QTemporaryDir dir;
     QString exePath;
     FakeServices fakes;
+    InProcessNetwork network{fakes.services};
     rb::Application app;
     std::vector<QPointer<BugReporter>> windows;
 };

@@ -4,7 +4,7 @@
 
 #include "mock/FakeNameResolver.h"
 #include "platform/net/Network.h"
-#include "platform/network/HostInfoResolver.h"
+#include "platform/networkplugin/HostInfoResolver.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "mock/FakeNameResolver.h"
 #include "mock/FakeServices.h"
 #include "platform/base/Runtime.h"
-#include "platform/network/QtNetworkModule.h"
+#include "platform/networkplugin/QtNetworkModule.h"
 #include "platform/ui/HTTPSocket.h"
 #include "platform/ui/Window.h"
 #include "support/ScriptedHttpServer.h"

@@ -1,4 +1,4 @@
-#include "platform/network/HostInfoResolver.h"
+#include "platform/networkplugin/HostInfoResolver.h"
 
 #include <QHostInfo>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // The bundle's network plug-in (Contents/PlugIns/Network.so).
 #include <QObject>
 
-#include "platform/network/QtNetworkModule.h"
+#include "platform/networkplugin/QtNetworkModule.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/network/QtNetworkModule.h"
+#include "platform/networkplugin/QtNetworkModule.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>

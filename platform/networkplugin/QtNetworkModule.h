@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/net/NetworkModule.h"
-#include "platform/network/HostInfoResolver.h"
+#include "platform/networkplugin/HostInfoResolver.h"
 
 namespace rb {
 
