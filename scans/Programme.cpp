@@ -60,8 +60,9 @@ void Programme::Event_Open() {
         query->SetSynchronous(false);
         query->SetQuery(kQuery);
         query->Run();
-    } catch (const rb::RuntimeException&) {
-        // A scan that cannot start leaves the window as far as it got.
+    } catch (...) {
+        // Ours or the standard library's alike: a scan that cannot start leaves the window
+        // as far as it got.
     }
 }
 

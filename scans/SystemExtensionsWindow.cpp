@@ -33,8 +33,9 @@ void SystemExtensionsWindow::Event_Open() {
         bar()->SetMaximum(static_cast<int>(itemsToCheck.size()));
         Timer1()->SetMode(rb::Timer::ModeMultiple);
         StartNextRuns();
-    } catch (const rb::RuntimeException&) {
-        // A scan that cannot start leaves the window as far as it got.
+    } catch (...) {
+        // Ours or the standard library's alike: a scan that cannot start leaves the window
+        // as far as it got.
     }
 }
 
