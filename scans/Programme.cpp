@@ -60,8 +60,9 @@ void Programme::Event_Open() {
         query->SetSynchronous(false);
         query->SetQuery(kQuery);
         query->Run();
-    } catch (const rb::RuntimeException&) {
-        // A scan that cannot start leaves the window as far as it got.
+    } catch (...) {
+        // Ours or the standard library's alike: a scan that cannot start leaves the window
+        // as far as it got.
     }
 }
 
@@ -109,6 +110,9 @@ void Programme::Timer1_Action(rb::Timer& timer) {
         if (auto* progress = dynamic_cast<rb::ProgressBar*>(_ControlByName(QStringLiteral("bar"))))
             progress->SetVisible(false);
         if (List()->ListCount() == 0) InfoLabel()->SetVisible(true);
+    } else if (!DescriptionReady(itemsToCheck.back())) {
+        // Its `file` run is still going: a later tick takes it.
+        return;
     } else {
         QueueItem element = std::move(itemsToCheck.back());
         itemsToCheck.pop_back();
@@ -225,6 +229,11 @@ void Programme::StartNextRuns() {
                     executables.push_back(*executable);
             fileRuns_.Start(executables);
         });
+}
+
+bool Programme::DescriptionReady(const QueueItem& element) {
+    rb::FolderItemPtr executable = ExecutableToRun(element);
+    return !executable || fileRuns_.Ready(*executable, scans::kTickPatience);
 }
 
 rb::FolderItemPtr Programme::ExecutableToRun(const QueueItem& element) const {

@@ -87,6 +87,8 @@ class Programme : public rb::Window {
     // The executable the tool will be run on for `element`; nil when its Check will not run
     // the tool.
     rb::FolderItemPtr ExecutableToRun(const QueueItem& element) const;
+    // Whether `element` can be judged without waiting long for the tool; waits a little.
+    bool DescriptionReady(const QueueItem& element);
 
     rb::FileToolRuns fileRuns_;
     std::vector<const void*> runsAhead_;  // the queued elements started for

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <vector>
 
@@ -12,6 +13,11 @@ namespace scans {
 // few ticks to finish before its first item is taken.
 inline constexpr std::size_t kRunsAhead = 4;
 inline constexpr std::size_t kRunBatch = 8;
+
+// How long a tick waits for the description of the item it is to take. A run that takes
+// longer leaves the item queued for a later tick, so that the window keeps answering while
+// the tool reads a slow or stuck volume (the tool's own limit ends such a run).
+inline constexpr std::chrono::milliseconds kTickPatience{5};
 
 // Looks at the next kRunBatch elements of `queue` (its end, which the ticks take first). When
 // one of the next kRunsAhead has no run started, calls `start` once with every one of them

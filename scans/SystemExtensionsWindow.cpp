@@ -33,8 +33,9 @@ void SystemExtensionsWindow::Event_Open() {
         bar()->SetMaximum(static_cast<int>(itemsToCheck.size()));
         Timer1()->SetMode(rb::Timer::ModeMultiple);
         StartNextRuns();
-    } catch (const rb::RuntimeException&) {
-        // A scan that cannot start leaves the window as far as it got.
+    } catch (...) {
+        // Ours or the standard library's alike: a scan that cannot start leaves the window
+        // as far as it got.
     }
 }
 
@@ -55,7 +56,8 @@ bool SystemExtensionsWindow::_FileClose_Action() {
 // ---- control events ----
 
 void SystemExtensionsWindow::Timer1_Action(rb::Timer&) {
-    CheckNext();
+    // An item whose `file` run is still going waits for a later tick.
+    if (DescriptionReady()) CheckNext();
     StartNextRuns();
 }
 
@@ -147,6 +149,17 @@ rb::FolderItemPtr SystemExtensionsWindow::ExecutableOf(const rb::FolderItemPtr& 
     rb::CFURLMBSPtr executableURL = bundle->ExecutableFile();
     if (!executableURL) return nullptr;
     return executableURL->file();
+}
+
+bool SystemExtensionsWindow::DescriptionReady() {
+    if (itemsToCheck.empty()) return true;
+    try {
+        QString identifier;
+        rb::FolderItemPtr executable = ExecutableOf(itemsToCheck.back(), &identifier);
+        return !executable || fileRuns_.Ready(*executable, scans::kTickPatience);
+    } catch (const rb::RuntimeException&) {
+        return true;  // CheckNext meets the same fault in its own tick
+    }
 }
 
 void SystemExtensionsWindow::StartNextRuns() {

@@ -59,6 +59,8 @@ class SystemExtensionsWindow : public rb::Window {
     static rb::FolderItemPtr ExecutableOf(const rb::FolderItemPtr& item, QString* identifier);
     // Starts the tool on the items the next ticks take, so that a tick need not wait for it.
     void StartNextRuns();
+    // Whether the next item can be checked without waiting long for the tool; waits a little.
+    bool DescriptionReady();
 
     rb::Timer* timer_ = nullptr;  // the window's own
     rb::FileToolRuns fileRuns_;

@@ -21,7 +21,9 @@ const rb::WindowProperties kWindow{.title = QStringLiteral("Systemerweiterungen"
                                    .height = 575,
                                    .minWidth = 640,
                                    .minHeight = 400,
-                                   .resizeable = true};
+                                   .resizeable = true,
+                                   // its Open event walks the extension folders
+                                   .showBeforeOpen = true};
 
 const rb::ListboxProps kList{.columnCount = 5,
                              .headings = {" ", "Name", "Plattformen", "Pfad", "ID"},

@@ -15,6 +15,10 @@ class FinishedProcess : public RunningProcess {
 
 }  // namespace
 
+std::optional<QByteArray> RunningProcess::WaitUntil(std::chrono::steady_clock::time_point) {
+    return Wait();
+}
+
 std::unique_ptr<RunningProcess> ProcessRunner::Start(const QString& program,
                                                      const QStringList& arguments) {
     return std::make_unique<FinishedProcess>(Run(program, arguments));

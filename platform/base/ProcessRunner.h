@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace rb {
 
@@ -16,6 +18,12 @@ class RunningProcess {
     // Waits for the program to end and returns what ProcessRunner::Run would have returned.
     // Call it once.
     virtual QByteArray Wait() = 0;
+
+    // Waits for the program's end until `deadline` at most: then what Wait returns, or
+    // nothing while it still runs (ask again, or drop the handle to stop it). Once it has
+    // given an output, ask no more. This default waits for the end, for handles whose program
+    // has already ended.
+    virtual std::optional<QByteArray> WaitUntil(std::chrono::steady_clock::time_point deadline);
 };
 
 // Runs another program with an argument vector; no shell ever reads the arguments.

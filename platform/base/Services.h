@@ -42,7 +42,8 @@ struct Services {
     SaveDialog* saveDialog = nullptr;        // asks where to save a file
     Clock* clock = nullptr;                  // the current date and time
     ProcessRunner* processRunner = nullptr;  // runs other programs (the file tool)
-    FileManager* fileManager = nullptr;      // shows items in the desktop's file manager
+    int fileToolLimitMs = 0;             // how long one run of the file tool may take; 0: 3 seconds
+    FileManager* fileManager = nullptr;  // shows items in the desktop's file manager
     FeedTransport* feedTransport = nullptr;  // the update check's HTTP GETs
     QString macRoot{};         // folder standing for the Mac's "/"; empty: $KELVARO_ROOT or "/"
     QString executablePath{};  // the running program; empty: the real one

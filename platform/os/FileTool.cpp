@@ -3,6 +3,8 @@
 #include <QFile>
 #include <algorithm>
 
+#include "platform/base/Services.h"
+
 namespace rb {
 
 namespace {
@@ -28,8 +30,18 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
+std::chrono::milliseconds FileToolLimit() {
+    const int limit = CurrentServices().fileToolLimitMs;
+    return limit > 0 ? std::chrono::milliseconds(limit) : std::chrono::seconds(3);
+}
+
 QString FileToolOutput(const FolderItem& item) {
-    return QString::fromLatin1(CurrentProcessRunner().Run(kTool, Arguments({item.NativePath()})));
+    const auto deadline = std::chrono::steady_clock::now() + FileToolLimit();
+    // Dropping the handle of a run past its limit stops it.
+    return QString::fromLatin1(CurrentProcessRunner()
+                                   .Start(kTool, Arguments({item.NativePath()}))
+                                   ->WaitUntil(deadline)
+                                   .value_or(QByteArray()));
 }
 
 void FileToolRuns::Start(const std::vector<FolderItem>& items) {
@@ -59,12 +71,75 @@ void FileToolRuns::Start(const std::vector<FolderItem>& items) {
     }
     auto run = std::make_shared<Run>();
     run->paths = static_cast<int>(entries.size());
+    run->deadline = Clock::now() + FileToolLimit();
     run->process = CurrentProcessRunner().Start(kTool, Arguments(paths));
     runs_.push_back(run);
     for (Entry& entry : entries) {
         entry.run = run;
         pending_.push_back(std::move(entry));
     }
+}
+
+void FileToolRuns::Await(Run& run, Clock::time_point until) {
+    if (run.ended) return;
+    std::optional<QByteArray> output = run.process->WaitUntil(std::min(until, run.deadline));
+    if (!output) {
+        if (Clock::now() < run.deadline) return;
+        // Stopped now and never waited for again; its items are described by nothing.
+        run.process.reset();
+        run.ended = run.givenUp = true;
+        return;
+    }
+    run.process.reset();
+    run.ended = true;
+    if (run.alone) {
+        run.output = std::move(*output);
+        return;
+    }
+    // One line for each path, each ended by a newline; anything else (a warning of the
+    // tool's, a run cut short) and no line can be trusted to be its path's.
+    QList<QByteArray> lines = output->split('\n');
+    if (lines.size() == run.paths + 1 && lines.last().isEmpty()) {
+        lines.removeLast();
+        run.lines = std::move(lines);
+    }
+}
+
+FileToolRuns::Entry* FileToolRuns::Find(const QString& path) {
+    const auto it = std::find_if(pending_.begin(), pending_.end(),
+                                 [&](const Entry& e) { return e.path == path; });
+    return it == pending_.end() ? nullptr : &*it;
+}
+
+FileToolRuns::Entry& FileToolRuns::StartAlone(const FolderItem& item) {
+    const QString path = item.NativePath();
+    std::erase_if(pending_, [&](const Entry& e) { return e.path == path; });
+    Entry entry;
+    entry.path = path;
+    entry.statted = StatusOf(path, &entry.status);
+    // Not counted among the runs ahead: only the item a caller waits for has one.
+    entry.run = std::make_shared<Run>();
+    entry.run->paths = 1;
+    entry.run->alone = true;
+    entry.run->deadline = Clock::now() + FileToolLimit();
+    entry.run->process = CurrentProcessRunner().Start(kTool, Arguments({path}));
+    pending_.push_back(std::move(entry));
+    return pending_.back();
+}
+
+bool FileToolRuns::Ready(const FolderItem& item, std::chrono::milliseconds patience) {
+    const Clock::time_point until = Clock::now() + patience;
+    Entry* entry = Find(item.NativePath());
+    if (entry == nullptr) entry = &StartAlone(item);
+    Await(*entry->run, until);
+    const Run& run = *entry->run;
+    if (!run.ended) return false;
+    // A run for this item alone that was given up was held up by this very item.
+    if (run.alone || entry->line < run.lines.size() || (run.givenUp && run.paths == 1)) return true;
+    // Given up for another of its items, or lines of no sure owner: this one is run alone.
+    Run& alone = *StartAlone(item).run;
+    Await(alone, until);
+    return alone.ended;
 }
 
 QString FileToolRuns::Output(const FolderItem& item) {
@@ -78,16 +153,9 @@ QString FileToolRuns::Output(const FolderItem& item) {
     if (!entry.statted || !StatusOf(path, &now) || !SameFile(entry.status, now))
         return FileToolOutput(item);
     Run& run = *entry.run;
-    if (!run.read) {
-        run.read = true;
-        // One line for each path, each ended by a newline; anything else (a warning of the
-        // tool's, a run cut short) and no line can be trusted to be its path's.
-        QList<QByteArray> lines = run.process->Wait().split('\n');
-        if (lines.size() == run.paths + 1 && lines.last().isEmpty()) {
-            lines.removeLast();
-            run.lines = std::move(lines);
-        }
-    }
+    Await(run, run.deadline);
+    if (run.givenUp && run.paths == 1) return QString();
+    if (run.alone) return QString::fromLatin1(run.output);
     if (entry.line >= run.lines.size()) return FileToolOutput(item);
     return QString::fromLatin1(run.lines[entry.line] + '\n');
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QString>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -15,21 +16,32 @@ namespace rb {
 // The `file` tool's description of `item`, as `file -b -- <path>` prints it: the path is
 // one argument of its own, so it neither shows in the output nor is read as an option or
 // as shell text. The bytes are taken one for one (ASCII text as it is). Empty when the tool
-// is missing or cannot be started.
+// is missing, cannot be started or has not ended within FileToolLimit().
 QString FileToolOutput(const FolderItem& item);
+
+// How long one run of `file` may take (Services::fileToolLimitMs, else 3 s). A run still going
+// then (its file lies on a volume whose reads never return) is stopped and given up, and what
+// it was to describe counts as described by nothing.
+std::chrono::milliseconds FileToolLimit();
 
 // Runs of `file` started before their descriptions are needed, so that whoever judges one item
 // per timer tick finds its description ready instead of waiting for the tool. One run describes
 // several items (the tool prints one line for each path it is given), which costs a fraction
 // of a run for each. A description is used only while the examined file is the same one,
 // unchanged since its run started (device, inode, size and times); otherwise, and when a run's
-// lines cannot be matched to its paths, the tool runs again for that item alone. Main thread
-// only.
+// lines cannot be matched to its paths or the run was given up, the tool runs again for that
+// item alone. No wait lasts longer than FileToolLimit(); Ready lets a caller wait less. Main
+// thread only.
 class FileToolRuns {
   public:
     // Starts one run of `file` in the background for those of `items` that have no pending
     // run. At most kMaxRuns runs are pending; the oldest is stopped to make room.
     void Start(const std::vector<FolderItem>& items);
+    // Whether Output(item) can answer without waiting for the tool, waiting up to `patience`
+    // for that: the item's run has ended or was given up. An item that no run can describe
+    // (none started for it, or its run was given up or printed lines that cannot be matched to
+    // its paths) gets a run of its own, started here.
+    bool Ready(const FolderItem& item, std::chrono::milliseconds patience);
     // FileToolOutput(item), from the pending run for it when it is still valid.
     QString Output(const FolderItem& item);
     // Stops every pending run.
@@ -38,10 +50,15 @@ class FileToolRuns {
     static constexpr size_t kMaxRuns = 3;
 
   private:
+    using Clock = std::chrono::steady_clock;
     struct Run {
-        std::unique_ptr<RunningProcess> process;
+        std::unique_ptr<RunningProcess> process;  // until it ended or was given up
+        Clock::time_point deadline;
         int paths = 0;
-        bool read = false;
+        bool alone = false;  // for one item, described by the whole output as FileToolOutput
+        bool ended = false;
+        bool givenUp = false;     // stopped at its deadline
+        QByteArray output;        // of a run alone
         QList<QByteArray> lines;  // one per path, when the output matched
     };
     struct Entry {
@@ -51,6 +68,14 @@ class FileToolRuns {
         std::shared_ptr<Run> run;
         int line = 0;
     };
+    // Waits for `run` until `until` or its deadline, whichever comes first, and gives it up
+    // at its deadline.
+    static void Await(Run& run, Clock::time_point until);
+    // The pending entry for `path`, or nullptr.
+    Entry* Find(const QString& path);
+    // Runs the tool for `item` alone, in place of any pending entry of it.
+    Entry& StartAlone(const FolderItem& item);
+
     std::deque<Entry> pending_;
     std::deque<std::shared_ptr<Run>> runs_;
 };

@@ -1,17 +1,21 @@
 #include "platform/os/PosixProcessRunner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -61,9 +65,17 @@ struct SpawnRequest {
     }
 };
 
+using Clock = std::chrono::steady_clock;
+constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
+
+// How long a stopped program is given to be reaped on the caller's thread; one that the kernel
+// holds longer (a read of a volume that never answers) is reaped by a thread of its own.
+constexpr auto kReapGrace = std::chrono::milliseconds(50);
+
 struct Child {
-    pid_t pid = -1;
-    int fd = -1;  // read end of the pipe holding standard output and error
+    pid_t pid = -1;  // until reaped
+    int fd = -1;     // read end of the pipe holding standard output and error, until its end
+    QByteArray output;
 };
 
 Child Spawn(SpawnRequest& request) {
@@ -92,21 +104,35 @@ Child Spawn(SpawnRequest& request) {
         CloseFd(fds[0]);
         return {};
     }
-    return {pid, fds[0]};
+    return {pid, fds[0], {}};
 }
 
-QByteArray ReadAll(int fd) {
-    QByteArray output;
+// Milliseconds to `deadline` for poll, rounded up; -1 for none.
+int PollTimeout(Clock::time_point deadline) {
+    if (deadline == kNoDeadline) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, 60'000));
+}
+
+// Reads what the child wrote until the pipe's end (true) or `deadline` (false).
+bool Drain(Child& child, Clock::time_point deadline) {
     char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            output.append(buffer, n);
-        } else if (n == 0 || errno != EINTR) {
-            break;
+    while (child.fd >= 0) {
+        pollfd p{child.fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, PollTimeout(deadline));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) {
+            if (Clock::now() >= deadline) return false;
+            continue;
         }
+        const ssize_t n = ::read(child.fd, buffer, sizeof buffer);
+        if (n > 0)
+            child.output.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
     }
-    return output;
+    CloseFd(child.fd);
+    return true;
 }
 
 void Reap(pid_t pid) {
@@ -115,21 +141,41 @@ void Reap(pid_t pid) {
     }
 }
 
-// Reads a child to its end and reaps it; an empty output for one that never started.
-QByteArray Finish(Child& child) {
-    if (child.pid < 0) return {};
-    QByteArray output = ReadAll(child.fd);
-    CloseFd(child.fd);
-    Reap(std::exchange(child.pid, -1));
-    return output;
+// Reaps `pid` once it has ended, looking until `deadline`; false when it still runs then. No
+// SIGCHLD handler is involved.
+bool ReapBy(pid_t pid, Clock::time_point deadline) {
+    if (deadline == kNoDeadline) {
+        Reap(pid);
+        return true;
+    }
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
-// For a child nobody wants the output of any more.
+// Reads a child to its end and reaps it, by `deadline`; nothing when it has not ended by then
+// (what it wrote so far stays in `child`). An empty output for one that never started.
+std::optional<QByteArray> Finish(Child& child, Clock::time_point deadline = kNoDeadline) {
+    if (!Drain(child, deadline)) return std::nullopt;
+    if (child.pid >= 0) {
+        if (!ReapBy(child.pid, deadline)) return std::nullopt;
+        child.pid = -1;
+    }
+    return std::move(child.output);
+}
+
+// For a child nobody wants the output of any more. It is killed; one the kernel does not let
+// go of at once is reaped by a detached thread, so that no caller waits for it.
 void Stop(Child& child) {
-    if (child.pid < 0) return;
-    ::kill(child.pid, SIGKILL);
     CloseFd(child.fd);
-    Reap(std::exchange(child.pid, -1));
+    if (child.pid < 0) return;
+    const pid_t pid = std::exchange(child.pid, -1);
+    ::kill(pid, SIGKILL);
+    if (!ReapBy(pid, Clock::now() + kReapGrace)) std::thread([pid] { Reap(pid); }).detach();
 }
 
 // One Start, shared by the caller's handle and the spawning thread.
@@ -158,12 +204,18 @@ class ThreadStartedProcess : public RunningProcess {
     ThreadStartedProcess(const ThreadStartedProcess&) = delete;
     ThreadStartedProcess& operator=(const ThreadStartedProcess&) = delete;
 
-    QByteArray Wait() override {
+    QByteArray Wait() override { return WaitUntil(kNoDeadline).value_or(QByteArray()); }
+
+    std::optional<QByteArray> WaitUntil(Clock::time_point deadline) override {
         {
             std::unique_lock lock(job_->mutex);
-            job_->spawned.wait(lock, [this] { return job_->done; });
+            const auto spawned = [this] { return job_->done; };
+            if (deadline == kNoDeadline)
+                job_->spawned.wait(lock, spawned);
+            else if (!job_->spawned.wait_until(lock, deadline, spawned))
+                return std::nullopt;
         }
-        return Finish(job_->child);
+        return Finish(job_->child, deadline);
     }
 
   private:
@@ -236,7 +288,7 @@ PosixProcessRunner::~PosixProcessRunner() = default;
 QByteArray PosixProcessRunner::Run(const QString& program, const QStringList& arguments) {
     SpawnRequest request(program, arguments);
     Child child = Spawn(request);
-    return Finish(child);
+    return Finish(child).value_or(QByteArray());
 }
 
 std::unique_ptr<RunningProcess> PosixProcessRunner::Start(const QString& program,

@@ -1,5 +1,9 @@
 #include "platform/ui/FileIcons.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -8,41 +12,218 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyle>
-#include <optional>
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+#include <vector>
 
+#include "platform/base/PathBytes.h"
 #include "platform/base/Plist.h"
 
 namespace rb {
 
 namespace {
 
-// An .icns holds one picture per size; take the smallest that is at least `width` wide.
-QImage ReadIcns(const QString& path, int width) {
-    constexpr int kMaxImages = 64;
-    constexpr qint64 kMaxIcnsBytes = 64 * 1024 * 1024;
-    // Read as bytes first: only a regular file is opened, so a FIFO cannot hold up the list.
-    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxIcnsBytes);
-    if (!bytes) return {};
-    QBuffer buffer;
-    buffer.setData(*bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "icns");
-    QImage best;
-    const int count = qMin(reader.imageCount(), kMaxImages);
-    for (int i = 0; i < qMax(count, 1); ++i) {
-        if (i > 0 && !reader.jumpToImage(i)) break;
-        QImage image = reader.read();
-        if (image.isNull()) continue;
-        const bool bigEnough = image.width() >= width;
-        const bool bestBigEnough = !best.isNull() && best.width() >= width;
-        if (best.isNull() || (bigEnough && (!bestBigEnough || image.width() < best.width())) ||
-            (!bigEnough && !bestBigEnough && image.width() > best.width()))
-            best = std::move(image);
+// An .icns file is a list of entries (type, length, data), one picture per entry, from 16 to
+// 1024 pixels and more. Only the entry headers are read, then the one entry that fits the
+// width best: the smallest at least as wide, else the widest. Entries beyond these bounds are
+// never decoded, so a file of huge pictures costs a few reads, not seconds and megabytes.
+constexpr qint64 kMaxIcnsBytes = 32 * 1024 * 1024;
+constexpr qint64 kMaxEntryBytes = 4 * 1024 * 1024;
+constexpr int kMaxEntries = 128;
+constexpr int kMaxPixels = 1024;
+
+quint32 BigEndian32(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return (quint32{u[0]} << 24) | (quint32{u[1]} << 16) | (quint32{u[2]} << 8) | u[3];
+}
+
+constexpr quint32 Type(const char (&t)[5]) {
+    return (quint32(static_cast<unsigned char>(t[0])) << 24) |
+           (quint32(static_cast<unsigned char>(t[1])) << 16) |
+           (quint32(static_cast<unsigned char>(t[2])) << 8) | static_cast<unsigned char>(t[3]);
+}
+
+// The pictures of fixed size that are not PNG data, with the entry holding their mask.
+struct ClassicType {
+    quint32 type;
+    int pixels;
+    quint32 mask;  // 0: none needed
+};
+constexpr ClassicType kClassic[] = {
+    {Type("is32"), 16, Type("s8mk")},
+    {Type("il32"), 32, Type("l8mk")},
+    {Type("ih32"), 48, Type("h8mk")},
+    {Type("it32"), 128, Type("t8mk")},
+    {Type("ic04"), 16, 0},
+    {Type("ic05"), 32, 0},
+    {Type("ics#"), 16, 0},
+    {Type("ICN#"), 32, 0},
+    {Type("ich#"), 48, 0},
+};
+
+struct IcnsEntry {
+    quint32 type = 0;
+    qint64 offset = 0;  // of the entry's header
+    qint64 length = 0;  // header included
+    int pixels = 0;     // 0: no picture of its own (a mask)
+    bool png = false;
+    quint32 mask = 0;  // the type of the entry holding its mask; 0: none needed
+};
+
+// A regular file only (a FIFO would hold the list up), read in pieces.
+class RegularFile {
+  public:
+    explicit RegularFile(const QString& path) {
+        fd_ = ::open(EncodePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd_ >= 0 && (::fstat(fd_, &status_) != 0 || !S_ISREG(status_.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+        }
     }
-    if (best.isNull()) return {};
-    if (best.width() != width || best.height() != width)
-        best = best.scaled(width, width, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return best;
+    ~RegularFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    bool Open() const { return fd_ >= 0; }
+    const struct stat& Status() const { return status_; }
+    // `length` bytes at `offset`, or fewer at the file's end.
+    QByteArray Read(qint64 offset, qint64 length) const {
+        QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
+        qsizetype filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t n = ::pread(fd_, bytes.data() + filled,
+                                      static_cast<size_t>(bytes.size() - filled), offset + filled);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            filled += n;
+        }
+        bytes.truncate(filled);
+        return bytes;
+    }
+
+  private:
+    int fd_ = -1;
+    struct stat status_ {};
+};
+
+// The entries of an .icns file that hold a picture of at most kMaxPixels, or a mask; read from
+// their headers (and, for PNG data, the picture's header) alone.
+std::vector<IcnsEntry> IcnsEntries(const RegularFile& file) {
+    std::vector<IcnsEntry> entries;
+    const QByteArray header = file.Read(0, 8);
+    if (header.size() < 8 || !header.startsWith("icns")) return entries;
+    const qint64 end = std::min<qint64>(file.Status().st_size, BigEndian32(header.constData() + 4));
+    static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+    qint64 offset = 8;
+    for (int i = 0; i < kMaxEntries && offset + 8 <= end; ++i) {
+        const QByteArray head = file.Read(offset, 8 + 24);
+        if (head.size() < 8) break;
+        IcnsEntry entry;
+        entry.type = BigEndian32(head.constData());
+        entry.offset = offset;
+        entry.length = BigEndian32(head.constData() + 4);
+        if (entry.length < 8 || offset + entry.length > end) break;
+        offset += entry.length;
+        if (entry.length > kMaxEntryBytes) continue;
+        if (head.size() >= 32 && head.mid(8, 8) == kPngSignature && head.mid(20, 4) == "IHDR") {
+            const quint32 w = BigEndian32(head.constData() + 24);
+            const quint32 h = BigEndian32(head.constData() + 28);
+            if (w != h || w == 0 || w > kMaxPixels) continue;
+            entry.pixels = static_cast<int>(w);
+            entry.png = true;
+        } else if (const auto* c =
+                       std::find_if(std::begin(kClassic), std::end(kClassic),
+                                    [&](const ClassicType& t) { return t.type == entry.type; });
+                   c != std::end(kClassic)) {
+            entry.pixels = c->pixels;
+            entry.mask = c->mask;
+        } else if (std::none_of(std::begin(kClassic), std::end(kClassic),
+                                [&](const ClassicType& t) { return t.mask == entry.type; })) {
+            continue;  // a table of contents, JPEG 2000 data, a kind we do not read
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// The picture of one entry (with its mask, for the classic kinds).
+QImage DecodeEntry(const RegularFile& file, const IcnsEntry& entry,
+                   const std::vector<IcnsEntry>& entries) {
+    QByteArray bytes = file.Read(entry.offset, entry.length);
+    if (bytes.size() != entry.length) return {};
+    QByteArray format = "png";
+    if (entry.png) {
+        bytes.remove(0, 8);
+    } else {
+        // A container of this entry and its mask alone, for the icns reader.
+        const auto mask = std::find_if(entries.begin(), entries.end(), [&](const IcnsEntry& e) {
+            return entry.mask != 0 && e.type == entry.mask;
+        });
+        if (mask != entries.end()) bytes += file.Read(mask->offset, mask->length);
+        const quint32 size = static_cast<quint32>(bytes.size() + 8);
+        QByteArray container("icns", 4);
+        for (int shift = 24; shift >= 0; shift -= 8) container += static_cast<char>(size >> shift);
+        bytes.prepend(container);
+        format = "icns";
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    const QSize size = reader.size();
+    if (size.width() > kMaxPixels || size.height() > kMaxPixels) return {};
+    return reader.read();
+}
+
+QImage DecodeIcns(const RegularFile& file, int width) {
+    std::vector<IcnsEntry> entries = IcnsEntries(file);
+    std::vector<const IcnsEntry*> pictures;
+    for (const IcnsEntry& entry : entries)
+        if (entry.pixels > 0) pictures.push_back(&entry);
+    // Best first: the smallest at least `width` wide, then the widest below it; PNG before
+    // a classic kind of the same size.
+    std::stable_sort(pictures.begin(), pictures.end(), [width](const auto* a, const auto* b) {
+        const bool aFits = a->pixels >= width, bFits = b->pixels >= width;
+        if (aFits != bFits) return aFits;
+        if (a->pixels != b->pixels) return aFits ? a->pixels < b->pixels : a->pixels > b->pixels;
+        return a->png && !b->png;
+    });
+    for (const IcnsEntry* entry : pictures) {
+        QImage image = DecodeEntry(file, *entry, entries);
+        if (image.isNull()) continue;  // the next best
+        if (image.width() != width || image.height() != width)
+            image = image.scaled(width, width, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return image;
+    }
+    return {};
+}
+
+// The same icon files are asked for again and again (a row per application, a scan per
+// opening): what was made of a file is kept in Qt's pixmap cache, by the file's identity and
+// times and the width, and so is a file that gave nothing.
+QImage ReadIcns(const QString& path, int width) {
+    const RegularFile file(path);
+    if (!file.Open() || file.Status().st_size > kMaxIcnsBytes) return {};
+    const struct stat& st = file.Status();
+    const QString key = QStringLiteral("kelvaro/icns/%1/%2/%3/%4.%5/%6")
+                            .arg(st.st_dev)
+                            .arg(st.st_ino)
+                            .arg(st.st_size)
+                            .arg(st.st_mtim.tv_sec)
+                            .arg(st.st_mtim.tv_nsec)
+                            .arg(width);
+    const QString none = key + QStringLiteral("/none");
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap.toImage();
+    if (QPixmapCache::find(none, &pixmap)) return {};
+    QImage image = DecodeIcns(file, width);
+    if (image.isNull())
+        QPixmapCache::insert(none, QPixmap(1, 1));
+    else
+        QPixmapCache::insert(key, QPixmap::fromImage(image));
+    return image;
 }
 
 QImage BundleIcon(const FolderItem& item, int width) {

@@ -63,6 +63,9 @@ struct WindowProperties {
     bool maximizeButton = false;
     bool menuBarVisible = true;
     QColor backColor{};  // invalid: the platform's own
+    // A visible window is shown once its controls are made, before its Open event runs,
+    // instead of after it.
+    bool showBeforeOpen = false;
 };
 
 // How a control's text looks. Fonts are Mac font names (see MacFont).

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include "platform/base/RuntimeException.h"
@@ -18,6 +19,18 @@ namespace {
 constexpr int kTagRole = Qt::UserRole;
 constexpr int kRowTagRole = Qt::UserRole + 1;
 constexpr int kPictureRole = Qt::UserRole + 2;
+
+// A list box draws no focus ring: Qt's frame around the current cell is left out.
+class NoFocusRingDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+};
 
 }  // namespace
 
@@ -99,6 +112,7 @@ Listbox::Listbox() : view_(new View(this)) {
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setIconSize(QSize(16, 16));
+    view_->setItemDelegate(new NoFocusRingDelegate(view_));
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view_->setColumnCount(1);

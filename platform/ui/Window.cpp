@@ -139,8 +139,10 @@ void Window::Build() {
         Dispatch([c] { c->Event_Open(); });
         if (closed_) return;
     }
+    const bool showFirst = props_.visible && props_.showBeforeOpen;
+    if (showFirst) Show();
     Dispatch([this] { Event_Open(); });
-    if (!closed_ && props_.visible) Show();
+    if (!closed_ && props_.visible && !showFirst) Show();
 }
 
 void Window::_SetProperties(const WindowProperties& props) {

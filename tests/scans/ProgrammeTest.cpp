@@ -12,6 +12,7 @@
 #include "scans/Programme.h"
 #include "scans/ScanRoot.h"
 #include "shell/InfoWindow.h"
+#include "support/StuckFileTool.h"
 
 namespace {
 
@@ -245,6 +246,22 @@ TEST_F(ApplicationScan, WithoutTheFileToolOnlyClassicApplicationsAreListed) {
     EXPECT_EQ(missing.calls.size(), 2u);
     for (const FakeProcessRunner::Call& call : missing.calls)
         EXPECT_EQ(call.arguments.size(), 3) << call.arguments.join(u' ').toStdString();
+}
+
+// A `file` run that never answers is given up at its limit: the stuck application is described
+// by nothing and so not listed; the others of its run are judged.
+TEST_F(ApplicationScan, AStuckFileRunIsGivenUpAndTheOthersAreJudged) {
+    StuckFileTool tool;
+    ASSERT_TRUE(tool.Ok());
+    layer.services.fileToolLimitMs = 300;
+    for (const char* name : {"Alpha", "Stuck", "Zulu"})
+        ASSERT_TRUE(
+            root.App(QStringLiteral("Applications/%1.app").arg(QLatin1String(name)), {Arch::Ppc}));
+    Programme* w = Programme::Instance();
+    ASSERT_TRUE(WaitForEnd(w));
+    EXPECT_EQ(Rows(w), QStringList({QStringLiteral("Zulu | /Applications"),
+                                    QStringLiteral("Alpha | /Applications")}));
+    EXPECT_TRUE(tool.AllGoneWithin(5000));
 }
 
 TEST_F(ApplicationScan, CloseInTheMiddleStopsEverythingAndReopeningScansAfresh) {

@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "scans/ScanRoot.h"
 #include "scans/SystemExtensionsWindow.h"
 #include "shell/InfoWindow.h"
+#include "support/StuckFileTool.h"
 
 namespace {
 
@@ -249,6 +251,29 @@ TEST_F(ExtensionScan, AnItemThatVanishesBeforeItsTickIsSkipped) {
     ASSERT_EQ(w->List()->ListCount(), 1);
     EXPECT_EQ(w->List()->Cell(0, 1), QStringLiteral("Stays.kext"));
     EXPECT_EQ(w->bar()->Value(), 2);
+}
+
+// A `file` run that never answers is given up at its limit; the window answers meanwhile, the
+// other items of that run are judged, and the stuck one is described by nothing: a row with an
+// empty platform cell.
+TEST_F(ExtensionScan, AStuckFileRunHoldsUpNeitherTheWindowNorTheOtherItems) {
+    StuckFileTool tool;
+    ASSERT_TRUE(tool.Ok());
+    layer.services.fileToolLimitMs = 300;
+    const QString le = QStringLiteral("Library/Extensions/");
+    ASSERT_TRUE(Kext(le + QStringLiteral("A.kext"), QStringLiteral("example.a"), {Arch::Ppc}));
+    ASSERT_TRUE(Kext(le + QStringLiteral("Stuck.kext"), QStringLiteral("example.s"), {Arch::Ppc}));
+    ASSERT_TRUE(Kext(le + QStringLiteral("Z.kext"), QStringLiteral("example.z"), {Arch::X86_64}));
+    SystemExtensionsWindow* w = Open();
+    bool answeredWhileStuck = false;
+    QTimer::singleShot(100, w, [&] { answeredWhileStuck = w->bar()->Visible(); });
+    ASSERT_TRUE(Finish(w));
+    EXPECT_TRUE(answeredWhileStuck);
+    QStringList listed;
+    for (const Row& row : Rows(w)) listed << row.name + QStringLiteral(": ") + row.platforms;
+    EXPECT_EQ(listed,
+              QStringList({QStringLiteral("Stuck.kext: "), QStringLiteral("A.kext: PPC 32bit")}));
+    EXPECT_TRUE(tool.AllGoneWithin(5000));
 }
 
 TEST_F(ExtensionScan, ClosingStopsTheScanAndReopeningStartsAgain) {

@@ -10,6 +10,7 @@
 #include "mock/FakeServices.h"
 #include "platform/os/FileTool.h"
 #include "platform/os/PosixProcessRunner.h"
+#include "support/StuckFileTool.h"
 
 namespace {
 
@@ -68,6 +69,21 @@ TEST(PosixProcessRunnerTest, AProgramDroppedUnreadIsStoppedAndReaped) {
     EXPECT_LT(clock.elapsed(), 10000) << "dropping must not wait for the program";
     // No child is left behind, running or as a zombie.
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(PosixProcessRunnerTest, WaitingUntilADeadlineLeavesTheProgramRunningUntilDropped) {
+    rb::PosixProcessRunner runner;
+    using Clock = std::chrono::steady_clock;
+    auto hanging = runner.Start(
+        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo early; exec sleep 30")});
+    EXPECT_EQ(hanging->WaitUntil(Clock::now() + std::chrono::milliseconds(50)), std::nullopt);
+    EXPECT_EQ(hanging->WaitUntil(Clock::now()), std::nullopt) << "asked again, still running";
+    auto quick =
+        runner.Start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo a")});
+    EXPECT_EQ(quick->WaitUntil(Clock::now() + std::chrono::seconds(20)), QByteArray("a\n"));
+    hanging.reset();
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "dropped: killed and reaped";
     EXPECT_EQ(errno, ECHILD);
 }
 
@@ -153,6 +169,43 @@ TEST_F(FileToolRunsTest, BeyondTheLimitTheOldestRunGivesWay) {
     runner.generation = 1;
     EXPECT_EQ(runs.Output(first[0]), QStringLiteral("n01\n"));
     EXPECT_EQ(runs.Output(Item(QStringLiteral("n1"))), QStringLiteral("n10\n"));
+}
+
+// A run of the tool that never answers is given up at its limit; its other items are judged
+// by runs of their own, the stuck one counts as described by nothing, no wait lasts as long as
+// the limit, and nothing is left running.
+TEST(FileToolTest, AStuckRunIsGivenUpAndItsOtherItemsAreRunAlone) {
+    StuckFileTool tool;
+    ASSERT_TRUE(tool.Ok());
+    TestTree tree;
+    ServicesLayer layer;
+    layer.services.fileToolLimitMs = 300;
+    std::vector<rb::FolderItem> items;
+    for (const char* name : {"a", "Stuck", "b"}) {
+        tree.Write(QString::fromLatin1(name), PpcExecutable());
+        items.emplace_back(tree.Path(QString::fromLatin1(name)));
+    }
+    rb::FileToolRuns runs;
+    runs.Start(items);
+    constexpr auto kPatience = std::chrono::milliseconds(10);
+    EXPECT_FALSE(runs.Ready(items[0], kPatience)) << "waited no longer than it was told";
+    for (const rb::FolderItem& item : items) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!runs.Ready(item, kPatience)) ASSERT_LT(clock.elapsed(), 20000);
+        const QString expected = item.Name() == QLatin1String("Stuck")
+                                     ? QString()
+                                     : QStringLiteral("Mach-O ppc executable\n");
+        EXPECT_EQ(runs.Output(item), expected) << item.Name().toStdString();
+    }
+    EXPECT_EQ(tool.Stuck(), 2) << "the run of all three, then Stuck's own";
+    EXPECT_TRUE(tool.AllGoneWithin(5000));
+
+    // Alone, and without asking whether it is ready, the wait ends at the limit too.
+    EXPECT_EQ(rb::FileToolOutput(items[1]), QString());
+    runs.Start({items[1]});
+    EXPECT_EQ(runs.Output(items[1]), QString());
+    EXPECT_TRUE(tool.AllGoneWithin(5000));
 }
 
 TEST(FileToolTest, HostileNamesAreOneArgumentAndNeverShell) {

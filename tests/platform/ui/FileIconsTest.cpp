@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QPixmapCache>
 
 #include "platform/os/TestTree.h"
 #include "platform/ui/FileIcons.h"
@@ -29,6 +33,110 @@ TEST(FileIconsTest, ABundleShowsItsOwnIconAtTheAskedWidth) {
     EXPECT_EQ(icon->Width(), 16);
     EXPECT_EQ(icon->Height(), 16);
     EXPECT_EQ(Centre(icon), QColor(Qt::red));
+}
+
+QByteArray Png(int size, QColor colour) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray BigEndian(quint32 v) {
+    QByteArray bytes;
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(v >> shift);
+    return bytes;
+}
+
+// An .icns file of the given entries, in order.
+QByteArray Icns(const std::vector<std::pair<const char*, QByteArray>>& entries) {
+    QByteArray body;
+    for (const auto& [type, data] : entries)
+        body += QByteArray(type, 4) + BigEndian(static_cast<quint32>(data.size() + 8)) + data;
+    return "icns" + BigEndian(static_cast<quint32>(body.size() + 8)) + body;
+}
+
+// A classic 16-pixel picture in one colour: each channel run-length coded, then its mask.
+std::vector<std::pair<const char*, QByteArray>> Classic16(QColor c) {
+    QByteArray rgb;
+    for (int channel : {c.red(), c.green(), c.blue()}) {
+        // 130 and 126 repeats of the channel's value: 256 pixels
+        rgb += '\xff';
+        rgb += static_cast<char>(channel);
+        rgb += '\xfb';
+        rgb += static_cast<char>(channel);
+    }
+    return {{"is32", rgb}, {"s8mk", QByteArray(256, '\xff')}};
+}
+
+class IcnsIconTest : public ::testing::Test {
+  protected:
+    void Place(const QByteArray& icns) {
+        tree.Write(QStringLiteral("X.app/Contents/Info.plist"),
+                   PlistOf({{"CFBundleIconFile", "X.icns"}}, false));
+        tree.Write(QStringLiteral("X.app/Contents/Resources/X.icns"), icns);
+    }
+    rb::PicturePtr Icon(int width) {
+        return rb::IconMBS(rb::FolderItem(tree.Path(QStringLiteral("X.app"))), width);
+    }
+    rb::PicturePtr IconOf(const QByteArray& icns, int width) {
+        Place(icns);
+        return Icon(width);
+    }
+    TestTree tree;
+};
+
+// The entry closest to the width drawn (the smallest at least as wide, else the widest), and
+// none beyond the pixel bound, whatever the order of the entries.
+TEST_F(IcnsIconTest, TheEntryClosestToTheWidthIsRead) {
+    std::vector<std::pair<const char*, QByteArray>> mixed = {
+        {"TOC ", QByteArray(8, '\0')}, {"ic08", Png(256, Qt::yellow)},
+        {"ic11", Png(32, Qt::green)},  {"ic10", Png(2048, Qt::magenta)},  // beyond the bound
+        {"ic07", Png(128, Qt::blue)},
+    };
+    const auto classic = Classic16(Qt::red);
+    mixed.insert(mixed.end(), classic.begin(), classic.end());
+    const struct {
+        int width;
+        QColor colour;
+    } cases[] = {
+        {16, Qt::red}, {20, Qt::green}, {32, Qt::green}, {100, Qt::blue}, {1500, Qt::yellow},
+    };
+    for (const auto& c : cases) {
+        QPixmapCache::clear();
+        const rb::PicturePtr icon = IconOf(Icns(mixed), c.width);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->Width(), c.width);
+        EXPECT_EQ(Centre(icon), c.colour) << "width " << c.width;
+    }
+    // Only pictures beyond the bound: the generic application icon, not the picture.
+    QPixmapCache::clear();
+    const rb::PicturePtr huge = IconOf(Icns({{"ic10", Png(2048, Qt::magenta)}}), 16);
+    ASSERT_NE(huge, nullptr);
+    EXPECT_NE(Centre(huge), QColor(Qt::magenta));
+}
+
+// A file looked at again, unchanged, is not read again; a changed one is.
+TEST_F(IcnsIconTest, AnUnchangedFileIsServedFromTheCache) {
+    QPixmapCache::clear();
+    EXPECT_EQ(Centre(IconOf(Icns({{"ic11", Png(32, Qt::green)}}), 16)), QColor(Qt::green));
+    const QByteArray path =
+        QFile::encodeName(tree.Path(QStringLiteral("X.app/Contents/Resources/X.icns")));
+    struct stat before {};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    // The same size, and the old times put back: to the cache, the same file.
+    const QByteArray red = Icns({{"ic11", Png(32, Qt::red)}});
+    ASSERT_EQ(red.size(), before.st_size);
+    Place(red);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    EXPECT_EQ(Centre(Icon(16)), QColor(Qt::green));
+    const struct timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 5, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), later, 0), 0);
+    EXPECT_EQ(Centre(Icon(16)), QColor(Qt::red));
 }
 
 TEST(FileIconsTest, GenericIconsForEverythingElse) {

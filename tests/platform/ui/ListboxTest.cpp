@@ -2,6 +2,7 @@
 // pictures, the Change event, widths that follow the list, and a label drawn over the rows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -190,6 +191,23 @@ TEST_F(ListboxTest, RowsHoldCellsTagsAndPictures) {
     list->DeleteAllRows();
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_EQ(list->LastIndex(), -1);
+}
+
+// A clicked cell becomes Qt's current cell; the list shows its selection, and no focus frame
+// around that cell or the list: the picture is the same with and without the focus.
+TEST_F(ListboxTest, NoFocusRing) {
+    AddRows(3);
+    w->Show();
+    QApplication::setActiveWindow(w->TopWidget());
+    view->setCurrentIndex(view->model()->index(1, 1));
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->hasFocus(); }));
+    const QImage focused = view->grab().toImage();
+    view->clearFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->hasFocus(); }));
+    const QImage unfocused = view->grab().toImage();
+    EXPECT_EQ(list->ListIndex(), 1);
+    EXPECT_TRUE(focused == unfocused);
 }
 
 TEST_F(ListboxTest, ChangeComesWithEveryChangeOfTheSelection) {
