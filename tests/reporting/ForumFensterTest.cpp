@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "reporting/ForumFenster.h"
+#include "support/Wait.h"
 
 using namespace Qt::StringLiterals;
 
@@ -178,7 +179,7 @@ TEST_F(ForumFensterTest, EditMenuActsOnTheWebViewWhileItHasTheFocus) {
     FakeWebView* view = module.views.back();
     QApplication::setActiveWindow(w->TopWidget());
     view->widget->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), view->widget.data());
+    WAIT_FOR(QApplication::focusWidget() == view->widget.data(), 5000);
 
     for (const char* item : {"EditClear", "EditCopy", "EditCut", "EditPaste", "EditSelectAll"})
         EXPECT_TRUE(w->DoMenuCommand(QString::fromUtf8(item))) << item;
@@ -190,7 +191,7 @@ TEST_F(ForumFensterTest, EditMenuActsOnTheWebViewWhileItHasTheFocus) {
     // Without the focus in the page, the window itself has nothing for these items.
     w->Label1()->Widget()->setFocusPolicy(Qt::StrongFocus);
     w->Label1()->Widget()->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), w->Label1()->Widget());
+    WAIT_FOR(QApplication::focusWidget() == w->Label1()->Widget(), 5000);
     EXPECT_FALSE(w->DoMenuCommand(u"EditCopy"_s));
     EXPECT_EQ(view->edits.size(), 5u);
 }

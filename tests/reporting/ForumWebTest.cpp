@@ -14,17 +14,13 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "reporting/ForumFenster.h"
+#include "support/Wait.h"
 #include "tests/platform/update/LocalHttpServer.h"
 
 using namespace Qt::StringLiterals;
 using rb::test::LocalHttpServer;
 
 namespace {
-
-// QTRY_VERIFY records its failure only inside QTest's own runner: under GoogleTest it would
-// return from the test quietly, so every wait here is asserted.
-#define WAIT_FOR(condition, timeout) \
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeout)) << #condition
 
 // Whether a library whose path contains `name` is mapped into this process.
 bool Mapped(const char* name) {

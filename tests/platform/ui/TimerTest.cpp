@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_F(TimerTest, NoTickReachesAClosedWindowAndTheTimerGoesWithIt) {
     QPointer<rb::Timer> timer = w->timer;
     timer->OnAction = [&ticks](rb::Timer&) { ++ticks; };
     timer->SetMode(rb::Timer::ModeMultiple);
-    QTRY_VERIFY(ticks >= 2);
+    WAIT_FOR(ticks >= 2, 5000);
 
     w->Close();
     const int atClose = ticks;
@@ -89,7 +90,7 @@ TEST_F(TimerTest, SingleModeFiresOnceAndTurnsOff) {
     int ticks = 0;
     timer->OnAction = [&ticks](rb::Timer&) { ++ticks; };
     timer->SetMode(rb::Timer::ModeSingle);
-    QTRY_COMPARE(ticks, 1);
+    WAIT_FOR(ticks == 1, 5000);
     EXPECT_EQ(timer->Mode(), rb::Timer::ModeOff);
     RunFor(3);
     EXPECT_EQ(ticks, 1);
