@@ -452,7 +452,12 @@ void Window::UpdateMenuEnabling(MenuItem* menu) {
 
 QWidget* DialogParent() {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return QApplication::activeWindow();
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    // Activation may lag behind the show (or never come without a window manager): the dialog
+    // still belongs to our window in front.
+    for (Window* w : AllWindows())
+        if (w->Visible()) return w->TopWidget();
+    return nullptr;
 }
 
 ModalDialogScope::ModalDialogScope(QDialog& dialog)

@@ -135,7 +135,8 @@ class Window : public QObject {
     LiveObject live_;
 };
 
-// The parent for a dialog opened now: the modal widget in front, else the active window.
+// The parent for a dialog opened now: the modal widget in front, else the active window, else
+// the front one of our visible windows.
 QWidget* DialogParent();
 
 // Wraps the run of a modal dialog over the window that owns the dialog's parent. The window

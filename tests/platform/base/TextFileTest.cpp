@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,6 +12,7 @@
 
 #include "platform/base/FolderItem.h"
 #include "platform/base/RuntimeException.h"
+#include "support/FileFailures.h"
 
 namespace {
 
@@ -48,38 +47,16 @@ TEST_F(TextFileTest, LinesGoOutAsUtf8EachWithItsEnding) {
 TEST_F(TextFileTest, FilesThatCannotBeCreatedGiveNil) {
     EXPECT_EQ(rb::FolderItem(dir.path()).CreateTextFile(), nullptr);                  // a folder
     EXPECT_EQ(rb::FolderItem(Path("missing/Report.txt")).CreateTextFile(), nullptr);  // no parent
-    if (geteuid() != 0) {  // root writes anywhere
-        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
-        chmod(QFile::encodeName(Path("locked")).constData(), 0500);
-        EXPECT_EQ(rb::FolderItem(Path("locked/Report.txt")).CreateTextFile(), nullptr);
-    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+    chmod(QFile::encodeName(Path("locked")).constData(), 0500);
+    const testsupport::FileModesObeyed asAUser;
+    EXPECT_EQ(rb::FolderItem(Path("locked/Report.txt")).CreateTextFile(), nullptr);
 }
-
-// Files may grow to `bytes` only while it lives; a write past that fails as on a full disk.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
-        const rlimit limit{bytes, saved_.rlim_max};
-        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-    bool Ok() const { return ok_; }
-
-  private:
-    rlimit saved_{};
-    sighandler_t oldHandler_ = SIG_DFL;
-    bool ok_ = false;
-};
 
 TEST_F(TextFileTest, AFullDiskIsAnErrorNotASave) {
     auto stream = rb::FolderItem(Path("Report.txt")).CreateTextFile();
     ASSERT_NE(stream, nullptr);
-    const FileSizeLimit full(4096);
+    const testsupport::FileSizeLimit full(4096);
     ASSERT_TRUE(full.Ok());
     EXPECT_THROW(
         {
