@@ -267,13 +267,14 @@ QWidget* Window::TopWidget() const {
 
 void Window::Show() {
     if (closed_) return;
-    if (!placed_) {
-        placed_ = true;
-        if (props_.placement == Placement::MainScreenCentre) CentreOnMainScreen();
-    }
+    const bool centre = !placed_ && props_.placement == Placement::MainScreenCentre;
+    placed_ = true;
+    if (centre) CentreOnMainScreen();
     // Visible and in front also means out of the dock: show() leaves a minimised window there.
     if (top_->isMinimized()) top_->setWindowState(top_->windowState() & ~Qt::WindowMinimized);
     top_->show();
+    // Again with the frame, where the platform knows it as soon as the window is shown.
+    if (centre && top_->frameGeometry().size() != top_->size()) CentreOnMainScreen();
     top_->raise();
     top_->activateWindow();
     // Front window first.
@@ -287,7 +288,7 @@ void Window::CentreOnMainScreen() {
     // By the size the window is shown at: its layout settles it (and the menu bar's height).
     top_->layout()->activate();
     const QRect area = screen->availableGeometry();
-    QRect frame(QPoint(), top_->size());
+    QRect frame(QPoint(), top_->frameGeometry().size());
     frame.moveCenter(area.center());
     // Larger than the screen: the top left corner stays on it, where the title bar is.
     frame.moveTopLeft(
