@@ -444,6 +444,8 @@ TEST_P(FailedSaveTest, TellsTheUserKeepsEverythingTypedAndSavesElsewhereAfter) {
     EXPECT_EQ(fakes.desktop.messages, QStringList{QStringLiteral("Failed to create text file.")});
     ASSERT_TRUE(IsOpen(w));
     EXPECT_EQ(FileOf(A::MakeReport(*w)), expected);
+    const QFileInfo left(target);
+    EXPECT_TRUE(!left.exists() || !left.isFile()) << "a part of the report was left behind";
 
     fakes.saveDialog.chosen = savePath;
     Send(*w);
