@@ -139,6 +139,9 @@ void BugReporter::Timer1_Action(rb::Timer&) {
 }
 
 void BugReporter::AutoSendTimer_Action(rb::Timer&) {
+    // A dialog of this window is up: the user is already saving or reading a message, and a
+    // second save dialog (or an upload that closes the window under it) must not follow.
+    if (HasOpenDialog()) return;
     if (SendButton()->Enabled()) SendButton()->Push();
 }
 
@@ -188,16 +191,26 @@ void BugReporter::sock_PageReceived(rb::HTTPSocket&, const QString&, int httpSta
 }
 
 void BugReporter::DoSave() {
+    // Closed while a message was up (the connection message): nothing is left to save.
+    if (Closed()) return;
     rb::FolderItemPtr file = rb::CurrentSaveDialog().GetSaveFolderItem(
         QStringLiteral("text"), QStringLiteral("Report.txt"));
-    if (!file) return;
-    std::unique_ptr<rb::TextOutputStream> stream = file->CreateTextFile();
-    if (!stream) {
+    if (!file || Closed()) return;
+    // A file that could not be written in full (a full disk, a vanished folder) is no saved
+    // report: the user is told and keeps the window with everything typed, to save elsewhere
+    // or send.
+    const bool existed = file->Exists();
+    try {
+        std::unique_ptr<rb::TextOutputStream> stream = file->CreateTextFile();
+        if (!stream) throw rb::IOException();
+        for (const QString& line : MakeReport()) stream->WriteLine(line);
+        stream->Close();
+    } catch (const rb::IOException&) {
+        // A part of a report made here must not pass for the report.
+        if (!existed && file->Exists() && !file->Directory()) file->Delete();
         rb::MsgBox(QStringLiteral("Failed to create text file."));
         return;
     }
-    for (const QString& line : MakeReport()) stream->WriteLine(line);
-    stream->Close();
     rb::MsgBox(
         rb::ReplaceAll(QStringLiteral("The file was saved. Please email it to %. Thank you."),
                        QStringLiteral("%"), settings::SupportEmail()));

@@ -1,8 +1,6 @@
 // The report window's layout data: its own properties and its 27 controls in creation order.
 // Three have no place on screen (the two timers and the socket); the others are rows of the
 // table, and a row's setup puts its control on a page of the tab panel.
-#include <QGuiApplication>
-#include <QScreen>
 #include <span>
 
 #include "platform/ui/Layout.h"
@@ -31,7 +29,8 @@ const rb::WindowProperties kWindow{.title = QStringLiteral("BugReporter"),
                                    .closeButton = true,
                                    .minimizeButton = true,
                                    .maximizeButton = true,
-                                   .menuBarVisible = true};
+                                   .menuBarVisible = true,
+                                   .placement = rb::Placement::MainScreenCentre};
 
 const rb::TextStyle kSmallCentred{.font = "SmallSystem", .align = rb::Label::AlignCenter};
 
@@ -106,11 +105,6 @@ const rb::ControlRow kRest[] = {
 
 void BugReporter::Layout() {
     _SetProperties(kWindow);
-    // Centred on the main screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QWidget* top = TopWidget();
-        top->move(screen->availableGeometry().center() - top->rect().center());
-    }
 }
 
 void BugReporter::CreateControls() {

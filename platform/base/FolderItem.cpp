@@ -410,9 +410,25 @@ std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {
 }
 
 std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {
-    if (Directory()) return nullptr;
-    auto file = std::make_unique<QFile>(path_);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
+    const QByteArray native = QFile::encodeName(path_);
+    if (native.isEmpty()) return nullptr;
+    // Only a regular file is written: anything else already there (a FIFO, a device, a
+    // socket) is refused before it is opened, and again on the descriptor should one have
+    // been swapped in; O_NONBLOCK keeps such a FIFO from holding up the open.
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+    const int fd =
+        ::open(native.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
     return std::make_unique<TextOutputStream>(std::move(file));
 }
 

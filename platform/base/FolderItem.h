@@ -128,7 +128,8 @@ class FolderItem {
     // nullptr when the item is no regular file or cannot be opened for reading.
     std::unique_ptr<TextInputStream> OpenAsTextFile() const;
     // Creates the file, or empties an existing one, for writing; nullptr when it cannot be
-    // created (a folder, a missing parent, no permission).
+    // created (a folder, a missing parent, no permission) or is no regular file (a FIFO, a
+    // device, a socket). Never blocks on opening.
     std::unique_ptr<TextOutputStream> CreateTextFile() const;
     // nullptr when the file is missing or not a readable picture.
     std::shared_ptr<Picture> OpenAsPicture() const;

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "platform/base/Services.h"
+#include "platform/ui/Window.h"
 
 namespace rb {
 
@@ -14,7 +15,7 @@ FolderItemPtr DesktopSaveDialog::GetSaveFolderItem(const QString& fileType,
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
 
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(DialogParent());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDirectory(folder);
@@ -22,7 +23,11 @@ FolderItemPtr DesktopSaveDialog::GetSaveFolderItem(const QString& fileType,
         dialog.setNameFilters(
             {QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
     dialog.selectFile(defaultName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return nullptr;
+    const ModalDialogScope scope(dialog);
+    // A window that closed meanwhile cancelled the dialog; its choice no longer counts.
+    if (dialog.exec() != QDialog::Accepted || scope.WindowClosed() ||
+        dialog.selectedFiles().isEmpty())
+        return nullptr;
     return FolderItem::Make(dialog.selectedFiles().constFirst());
 }
 

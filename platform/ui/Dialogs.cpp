@@ -9,6 +9,7 @@
 #include "platform/base/Desktop.h"
 #include "platform/base/Services.h"
 #include "platform/ui/MessageDialog.h"
+#include "platform/ui/Window.h"
 
 namespace rb {
 
@@ -18,7 +19,8 @@ class QtDesktop : public Desktop {
   public:
     void MsgBox(const QString& text) override {
         QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
-                        QMessageBox::Ok, QApplication::activeWindow());
+                        QMessageBox::Ok, DialogParent());
+        const ModalDialogScope scope(box);
         box.exec();
     }
     void ShowURL(const QString& address) override { QDesktopServices::openUrl(QUrl(address)); }
@@ -43,7 +45,7 @@ QMessageBox::Icon QtIcon(int icon) {
 
 MessageDialogButton* QtDesktop::ShowMessageDialog(MessageDialog& dialog) {
     QMessageBox box(QtIcon(dialog.Icon), QCoreApplication::applicationName(), dialog.Message,
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, DialogParent());
     box.setInformativeText(dialog.Explanation);
     QPushButton* action = box.addButton(dialog.ActionButton.Caption, QMessageBox::AcceptRole);
     QPushButton* alternate = nullptr;
@@ -55,6 +57,7 @@ MessageDialogButton* QtDesktop::ShowMessageDialog(MessageDialog& dialog) {
         box.setEscapeButton(cancel);
     }
     box.setDefaultButton(action);
+    const ModalDialogScope scope(box);
     box.exec();
     const QAbstractButton* pressed = box.clickedButton();
     if (alternate != nullptr && pressed == alternate) return &dialog.AlternateActionButton;

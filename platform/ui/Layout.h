@@ -46,6 +46,9 @@ namespace rb {
 
 class Window;
 
+// Where a window is first shown: the framework's default place, or centred on the main screen.
+enum class Placement { Default, MainScreenCentre };
+
 // A window's own properties; a window's record states only what differs from these.
 // Minimum and maximum sizes apply to resizeable windows; the maximize button needs one too.
 struct WindowProperties {
@@ -66,6 +69,7 @@ struct WindowProperties {
     // A visible window is shown once its controls are made, before its Open event runs,
     // instead of after it.
     bool showBeforeOpen = false;
+    Placement placement = Placement::Default;
 };
 
 // How a control's text looks. Fonts are Mac font names (see MacFont).

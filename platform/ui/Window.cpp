@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -60,6 +62,7 @@ void UnregisterImplicit(Window* window) {
 class WindowWidget : public QWidget {
   public:
     explicit WindowWidget(Window* window) : window_(window) {}
+    Window* Owner() const { return window_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override {
@@ -80,6 +83,17 @@ class WindowWidget : public QWidget {
     friend class Window;
     Window* window_;
 };
+
+namespace {
+
+// The window whose top-level widget is `widget` or one of its ancestors.
+Window* OwnerOf(QWidget* widget) {
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget())
+        if (auto* top = dynamic_cast<WindowWidget*>(w)) return top->Owner();
+    return nullptr;
+}
+
+}  // namespace
 
 class ContentWidget : public QWidget {
   public:
@@ -255,14 +269,33 @@ QWidget* Window::TopWidget() const {
 
 void Window::Show() {
     if (closed_) return;
+    const bool centre = !placed_ && props_.placement == Placement::MainScreenCentre;
+    placed_ = true;
+    if (centre) CentreOnMainScreen();
     // Visible and in front also means out of the dock: show() leaves a minimised window there.
     if (top_->isMinimized()) top_->setWindowState(top_->windowState() & ~Qt::WindowMinimized);
     top_->show();
+    // Again with the frame, where the platform knows it as soon as the window is shown.
+    if (centre && top_->frameGeometry().size() != top_->size()) CentreOnMainScreen();
     top_->raise();
     top_->activateWindow();
     // Front window first.
     std::erase(AllWindows(), this);
     AllWindows().insert(AllWindows().begin(), this);
+}
+
+void Window::CentreOnMainScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    // By the size the window is shown at: its layout settles it (and the menu bar's height).
+    top_->layout()->activate();
+    const QRect area = screen->availableGeometry();
+    QRect frame(QPoint(), top_->frameGeometry().size());
+    frame.moveCenter(area.center());
+    // Larger than the screen: the top left corner stays on it, where the title bar is.
+    frame.moveTopLeft(
+        QPoint(std::max(frame.left(), area.left()), std::max(frame.top(), area.top())));
+    top_->move(frame.topLeft());
 }
 
 void Window::ShowModal() {
@@ -290,6 +323,14 @@ void Window::Close() {
     std::erase(AllWindows(), this);
     if (top_) top_->hide();
     Q_EMIT closed();
+    if (!dialogs_.empty()) {
+        // Their loops run in frames below this one: end them, innermost first; the scope of
+        // the last to return deletes the window.
+        const std::vector<QPointer<QDialog>> open = dialogs_;
+        for (auto it = open.rbegin(); it != open.rend(); ++it)
+            if (*it) (*it)->reject();
+        return;
+    }
     deleteLater();
 }
 
@@ -411,6 +452,33 @@ void Window::UpdateMenuEnabling(MenuItem* menu) {
         }
         action->setEnabled(handled);
     }
+}
+
+QWidget* DialogParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    // Activation may lag behind the show (or never come without a window manager): the dialog
+    // still belongs to our window in front.
+    for (Window* w : AllWindows())
+        if (w->Visible()) return w->TopWidget();
+    return nullptr;
+}
+
+ModalDialogScope::ModalDialogScope(QDialog& dialog)
+    : window_(OwnerOf(dialog.parentWidget())), dialog_(&dialog) {
+    if (window_) window_->dialogs_.emplace_back(&dialog);
+}
+
+ModalDialogScope::~ModalDialogScope() {
+    if (!window_) return;
+    std::erase_if(window_->dialogs_,
+                  [this](const QPointer<QDialog>& d) { return d.isNull() || d == dialog_; });
+    // Posted from the frame that ran the dialog, so it happens once that frame has returned.
+    if (window_->closed_ && window_->dialogs_.empty()) window_->deleteLater();
+}
+
+bool ModalDialogScope::WindowClosed() const {
+    return window_ && window_->closed_;
 }
 
 std::vector<Window*> OpenWindows() {

@@ -17,6 +17,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Layout.h"
 
+class QDialog;
 class QMenuBar;
 class QWidget;
 
@@ -24,6 +25,7 @@ namespace rb {
 
 class MenuBar;
 class MenuItem;
+class ModalDialogScope;
 class WindowWidget;
 
 // A top-level window built from layout data. Subclasses fill in the hooks; the framework
@@ -84,9 +86,12 @@ class Window : public QObject {
     void ShowModal();
     void Hide();
     // Stops the window's timers, raises Close, then ends the window; the object (with its
-    // timers) is deleted afterwards.
+    // timers) is deleted afterwards. Dialogs still open over the window are cancelled, and
+    // the deletion waits until the last of them has returned.
     void Close();
     bool Closed() const { return closed_; }
+    // True while a save dialog or message box runs over this window.
+    bool HasOpenDialog() const { return !dialogs_.empty(); }
     void Refresh(bool eraseBackground = true);
     // Presses the visible, enabled cancel button as Escape does; false when there is none.
     bool PressCancelButton();
@@ -109,9 +114,11 @@ class Window : public QObject {
   private:
     friend class WindowWidget;
     friend class ContentWidget;
+    friend class ModalDialogScope;
     void BuildQtMenuBar();
     void UpdateMenuEnabling(MenuItem* menu);
     void ApplyLocks(QSize oldSize, QSize newSize);
+    void CentreOnMainScreen();
 
     QPointer<WindowWidget> top_;
     QWidget* content_ = nullptr;
@@ -121,8 +128,34 @@ class Window : public QObject {
     std::vector<std::unique_ptr<RectControl>> controls_;
     std::map<QString, std::function<bool()>> menuHandlers_;
     std::optional<double> scaleOverride_;
+    // Dialogs running over this window, innermost last.
+    std::vector<QPointer<QDialog>> dialogs_;
     bool closed_ = false;
+    bool placed_ = false;
     LiveObject live_;
+};
+
+// The parent for a dialog opened now: the modal widget in front, else the active window, else
+// the front one of our visible windows.
+QWidget* DialogParent();
+
+// Wraps the run of a modal dialog over the window that owns the dialog's parent. The window
+// must not be deleted inside the dialog's event loop (the dialog is its child, and a frame
+// below still runs the window's code): closing the window meanwhile cancels the dialog, and the
+// window is deleted only once every such dialog has returned.
+class ModalDialogScope {
+  public:
+    explicit ModalDialogScope(QDialog& dialog);
+    ~ModalDialogScope();
+    ModalDialogScope(const ModalDialogScope&) = delete;
+    ModalDialogScope& operator=(const ModalDialogScope&) = delete;
+
+    // True when the dialog's window closed while the dialog ran.
+    bool WindowClosed() const;
+
+  private:
+    QPointer<Window> window_;
+    QDialog* dialog_;
 };
 
 // Implicit single instances: one per window class, made on first use, kept while open.

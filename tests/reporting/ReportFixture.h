@@ -51,6 +51,7 @@ struct BugReporterAccess {
     }
     static void DisableSteps(BugReporter& w) { w.DisableSteps(); }
     static void CheckSending(BugReporter& w) { w.CheckSending(); }
+    static void DoSave(BugReporter& w) { w.DoSave(); }
     static QStringList MakeReport(BugReporter& w) { return w.MakeReport(); }
     static void SetDetails(BugReporter& w, const QString& context,
                            const rb::RuntimeException* exception, const rb::FolderItemPtr& log) {

@@ -1,9 +1,17 @@
 // Sending and saving: the probe, the Option key, the automatic send, the request on the wire,
 // the reactions to replies and socket errors, the saved file, and hostile servers.
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "platform/ui/Dialogs.h"
 #include "reporting/ReportFixture.h"
+#include "support/FileFailures.h"
 
 namespace {
 
@@ -401,6 +409,224 @@ TEST_F(SendingTest, ACompletedSaveWritesEveryLineThanksAndCloses) {
               QStringList{QStringLiteral(
                   "The file was saved. Please email it to support@brisanthe.example. Thank you.")});
     EXPECT_FALSE(IsOpen(w));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- a failed save keeps the report ----
+
+// Where the chosen file cannot be written; `during` holds what makes it so while the save runs.
+struct Unwritable {
+    const char* name;
+    std::function<QString(const QString& dir)> target;
+    std::function<std::shared_ptr<void>()> during = [] { return nullptr; };
+};
+
+class FailedSaveTest : public SendingTest, public ::testing::WithParamInterface<Unwritable> {};
+
+TEST_P(FailedSaveTest, TellsTheUserKeepsEverythingTypedAndSavesElsewhereAfter) {
+    const Unwritable& u = GetParam();
+    const QString target = u.target(dir.path());
+    if (target.isEmpty()) GTEST_SKIP() << "not on this machine";
+    fakes.resolver.addresses.clear();
+    QPointer<BugReporter> w = Prepared();
+    Get<rb::TextArea>(*w, "iDescription")->SetText(QStringLiteral("what I typed\r\nand more"));
+    Get<rb::TextField>(*w, "iComment")->SetText(QStringLiteral("my comment"));
+    const QByteArray expected = FileOf(A::MakeReport(*w));
+
+    fakes.saveDialog.chosen = target;
+    {
+        const std::shared_ptr<void> failing = u.during();
+        Send(*w);
+    }
+    EXPECT_EQ(fakes.desktop.messages, QStringList{QStringLiteral("Failed to create text file.")});
+    ASSERT_TRUE(IsOpen(w));
+    EXPECT_EQ(FileOf(A::MakeReport(*w)), expected);
+    const QFileInfo left(target);
+    EXPECT_TRUE(!left.exists() || !left.isFile()) << "a part of the report was left behind";
+
+    fakes.saveDialog.chosen = savePath;
+    Send(*w);
+    EXPECT_EQ(Saved(), expected);
+    EXPECT_FALSE(IsOpen(w));
+    EXPECT_EQ(fakes.desktop.messages.size(), 2);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Targets, FailedSaveTest, ::testing::Values(
+    Unwritable{"DeviceOfAFullDisk", [](const QString&) {
+        return QFileInfo::exists(QStringLiteral("/dev/full")) ? QStringLiteral("/dev/full") : QString(); }},
+    Unwritable{"FullDisk", [](const QString& d) { return d + QStringLiteral("/Report full.txt"); },
+        [] { return std::make_shared<testsupport::FileSizeLimit>(100); }},
+    Unwritable{"ReadOnlyFolder", [](const QString& d) {
+        QDir(d).mkdir(QStringLiteral("locked"));
+        QFile::setPermissions(d + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return d + QStringLiteral("/locked/Report.txt"); },
+        [] { return std::make_shared<testsupport::FileModesObeyed>(); }},
+    Unwritable{"Fifo", [](const QString& d) {
+        const QString fifo = d + QStringLiteral("/Report.fifo");
+        return mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 ? fifo : QString(); }},
+    Unwritable{"VanishedFolder", [](const QString& d) {
+        QDir(d).mkdir(QStringLiteral("gone"));
+        const QString path = d + QStringLiteral("/gone/Report.txt");
+        QDir(d).rmdir(QStringLiteral("gone"));  // between the dialog and the save
+        return path; }}),
+    ByName());
+// clang-format on
+
+// ---- the window's own dialogs: Qt's save dialog and message boxes ----
+
+class DialogTest : public SendingTest {
+  protected:
+    void SetUp() override {
+        SendingTest::SetUp();
+        qtDialogs = std::make_unique<ServicesLayer>();
+        qtDialogs->services.saveDialog = nullptr;
+        qtDialogs->services.desktop = nullptr;
+    }
+    void TearDown() override {
+        polls.reset();
+        SendingTest::TearDown();
+        qtDialogs.reset();
+    }
+
+    // Runs `act` on the first modal T other than `except` to come up, from inside the event
+    // loop of that dialog, as a user would act on it.
+    template <class T>
+    void OnDialog(std::function<void(T*)> act, QWidget* except = nullptr) {
+        auto* poll = new QTimer(polls.get());
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act, except] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog == except) return;
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+        });
+        poll->start(5);
+    }
+    static int OpenDialogs() {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && qobject_cast<QDialog*>(w) != nullptr) ++n;
+        return n;
+    }
+    // A server that keeps the request until told to answer.
+    void Hold() {
+        server.SetAnswer([this](QTcpSocket* s) { held = s; });
+    }
+    void AnswerOK() {
+        held->write(kHead200 + "Content-Length: 2\r\n\r\nOK");
+        held->disconnectFromHost();
+    }
+
+    std::unique_ptr<ServicesLayer> qtDialogs;
+    std::unique_ptr<QObject> polls = std::make_unique<QObject>();
+    QPointer<QTcpSocket> held;
+};
+
+// The window closes while a dialog of its own is up (by the upload's reply, or by code run
+// from inside the dialog): the dialog ends as cancelled, nothing is saved, and the window is
+// deleted only after the dialog's code has returned. Under ASan any misstep is an error.
+class CloseUnderDialogTest;
+struct CloseUnder {
+    const char* name;
+    bool online;
+    void (CloseUnderDialogTest::*run)(QPointer<BugReporter> w);
+};
+
+class CloseUnderDialogTest : public DialogTest, public ::testing::WithParamInterface<CloseUnder> {
+  public:
+    // Offline, Send opens the save dialog; the window closes inside it.
+    void SaveDialog(QPointer<BugReporter> w) {
+        OnDialog<QFileDialog>([w](QFileDialog*) { w->Close(); });
+        Send(*w);
+    }
+    // The connection message is up when the window closes: no save dialog follows it.
+    void MessageBox(QPointer<BugReporter> w) {
+        fakes.resolver.addresses.remove(settings::ReportHost());
+        OnDialog<QMessageBox>([w](QMessageBox*) { w->Close(); });
+        Send(*w);
+        QTRY_VERIFY(!IsOpen(w));
+    }
+    // A message box over the save dialog, and the window closes inside the inner one.
+    void MessageOverSaveDialog(QPointer<BugReporter> w) {
+        OnDialog<QFileDialog>([this, w](QFileDialog*) {
+            OnDialog<QMessageBox>([w](QMessageBox*) { w->Close(); });
+            rb::MsgBox(QStringLiteral("inner"));
+        });
+        Send(*w);
+    }
+    // Send, then Option+Send opens the save dialog; the upload's "OK" closes the window.
+    void ReplyUnderSaveDialog(QPointer<BugReporter> w) {
+        Hold();
+        Send(*w);
+        QTRY_VERIFY(held);
+        OnDialog<QFileDialog>([this](QFileDialog*) { AnswerOK(); });
+        QTimer::singleShot(0, w.data(), [w] { A::DoSave(*w); });
+        QTRY_VERIFY(!IsOpen(w));
+    }
+};
+
+TEST_P(CloseUnderDialogTest, TheDialogEndsAndTheWindowGoesAfterIt) {
+    const CloseUnder& c = GetParam();
+    if (!c.online) fakes.resolver.addresses.clear();
+    QPointer<BugReporter> w = Prepared();
+    w->Show();
+    (this->*c.run)(w);
+    EXPECT_FALSE(IsOpen(w));
+    QTRY_VERIFY(w.isNull());
+    EXPECT_EQ(OpenDialogs(), 0);
+    EXPECT_FALSE(QFile::exists(savePath));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Dialogs, CloseUnderDialogTest, ::testing::Values(
+    CloseUnder{"SaveDialog", false, &CloseUnderDialogTest::SaveDialog},
+    CloseUnder{"MessageBox", true, &CloseUnderDialogTest::MessageBox},
+    CloseUnder{"MessageOverSaveDialog", false, &CloseUnderDialogTest::MessageOverSaveDialog},
+    CloseUnder{"ReplyUnderSaveDialog", true, &CloseUnderDialogTest::ReplyUnderSaveDialog}),
+    ByName());
+// clang-format on
+
+// The automatic send comes due while the save dialog is up: no second dialog, no upload; the
+// user's dialog stays and saves as usual.
+TEST_F(DialogTest, TheAutomaticSendOpensNothingWhileADialogIsUp) {
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        fakes.resolver.addresses.clear();
+        if (online)
+            for (const QString& host : settings::ProbeHosts())
+                fakes.resolver.addresses[host] = QStringLiteral("127.0.0.1");
+        QPointer<BugReporter> w = Prepared();
+        w->Show();
+        ASSERT_EQ(A::HaveInternet(*w), online);
+        int dialogsWhileDue = -1;
+        OnDialog<QFileDialog>([&](QFileDialog* dialog) {
+            // A second save dialog would hold up this one: it is counted and cancelled.
+            OnDialog<QFileDialog>(
+                [&](QFileDialog* second) {
+                    dialogsWhileDue = OpenDialogs();
+                    second->reject();
+                },
+                dialog);
+            w->AutoSendTimer()->SetPeriod(20);
+            QTest::qWait(150);
+            if (dialogsWhileDue < 0) dialogsWhileDue = OpenDialogs();
+            EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+            dialog->selectFile(savePath);
+            static_cast<QDialog*>(dialog)->accept();
+            // "The file was saved..."
+            OnDialog<QMessageBox>([](QMessageBox* box) { box->accept(); });
+        });
+        A::DoSave(*w);  // what Send does offline, and Option+Send online
+        EXPECT_EQ(dialogsWhileDue, 1);
+        EXPECT_EQ(server.Connections(), 0);
+        EXPECT_FALSE(IsOpen(w));
+        EXPECT_TRUE(QFile::exists(savePath));
+        QFile::remove(savePath);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The report window as built: its properties, controls and pages, the pre-filled form, the
 // classification lists, the feature-request form and Cancel.
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -232,6 +234,27 @@ TEST_F(ReportTest, ShowModalReturnsWhenTheWindowCloses) {
     QTimer::singleShot(0, [&] { Get<rb::PushButton>(*w, "CancelButton")->Push(); });
     w->ShowModal();
     EXPECT_FALSE(IsOpen(w));
+}
+
+// Centred by the size it is shown at, with its menu bar: Cancel and Send are on the screen.
+TEST_F(ReportTest, ShownModallyItIsCentredOnTheMainScreen) {
+    QPointer<BugReporter> w = BugReport();
+    QRect frame;
+    QList<QRect> buttons;
+    QTimer::singleShot(0, [&] {
+        frame = w->TopWidget()->frameGeometry();
+        for (const char* name : {"SendButton", "CancelButton"}) {
+            const QWidget* b = Get<rb::PushButton>(*w, name)->Widget();
+            buttons << QRect(b->mapToGlobal(QPoint()), b->size());
+        }
+        Get<rb::PushButton>(*w, "CancelButton")->Push();
+    });
+    w->ShowModal();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((frame.center() - area.center()).manhattanLength(), 1)
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_GE(frame.height(), 500);
+    for (const QRect& button : buttons) EXPECT_TRUE(area.contains(button));
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "platform/base/FolderItem.h"
 #include "platform/base/RuntimeException.h"
+#include "support/FileFailures.h"
 
 namespace {
 
@@ -42,23 +47,50 @@ TEST_F(TextFileTest, LinesGoOutAsUtf8EachWithItsEnding) {
 TEST_F(TextFileTest, FilesThatCannotBeCreatedGiveNil) {
     EXPECT_EQ(rb::FolderItem(dir.path()).CreateTextFile(), nullptr);                  // a folder
     EXPECT_EQ(rb::FolderItem(Path("missing/Report.txt")).CreateTextFile(), nullptr);  // no parent
-    if (geteuid() != 0) {  // root writes anywhere
-        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
-        chmod(QFile::encodeName(Path("locked")).constData(), 0500);
-        EXPECT_EQ(rb::FolderItem(Path("locked/Report.txt")).CreateTextFile(), nullptr);
-    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+    chmod(QFile::encodeName(Path("locked")).constData(), 0500);
+    const testsupport::FileModesObeyed asAUser;
+    EXPECT_EQ(rb::FolderItem(Path("locked/Report.txt")).CreateTextFile(), nullptr);
 }
 
 TEST_F(TextFileTest, AFullDiskIsAnErrorNotASave) {
-    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
-    auto stream = rb::FolderItem(QStringLiteral("/dev/full")).CreateTextFile();
+    auto stream = rb::FolderItem(Path("Report.txt")).CreateTextFile();
     ASSERT_NE(stream, nullptr);
+    const testsupport::FileSizeLimit full(4096);
+    ASSERT_TRUE(full.Ok());
     EXPECT_THROW(
         {
             stream->WriteLine(QString(100000, QLatin1Char('x')));  // past the write buffer
             stream->Close();
         },
         rb::IOException);
+}
+
+// Only a regular file is ever written: a device, a FIFO or a socket already at the path is
+// refused at once, without blocking and without being opened.
+TEST_F(TextFileTest, SomethingElseThanARegularFileIsNeverOpenedForWriting) {
+    const QString fifo = Path("fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socketPath = Path("socket");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(),
+                 sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    for (const QString& path :
+         {QStringLiteral("/dev/full"), QStringLiteral("/dev/null"), fifo, socketPath}) {
+        SCOPED_TRACE(path.toStdString());
+        if (!QFileInfo::exists(path)) continue;
+        EXPECT_EQ(rb::FolderItem(path).CreateTextFile(), nullptr);
+    }
+    close(sock);
+    // The FIFO is still what it was; nobody waits on it.
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(TextFileTest, ReadLineTakesEveryLineEnding) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -24,12 +25,17 @@ class TestWindow : public rb::Window {
   public:
     static inline bool resizeable = false;
     static inline rb::MenuBar* bar = nullptr;
+    static inline rb::Placement placement = rb::Placement::Default;
+    static inline QSize size{300, 200};
+    static inline bool visible = true;
 
     void Layout() override {
         g_events << QStringLiteral("Layout");
         rb::WindowProperties p;
-        p.width = 300;
-        p.height = 200;
+        p.width = size.width();
+        p.height = size.height();
+        p.placement = placement;
+        p.visible = visible;
         p.minWidth = 200;
         p.minHeight = 100;
         p.title = QStringLiteral("Test");
@@ -76,6 +82,9 @@ class WindowTest : public ::testing::Test {
         g_events.clear();
         TestWindow::resizeable = false;
         TestWindow::bar = nullptr;
+        TestWindow::placement = rb::Placement::Default;
+        TestWindow::size = QSize(300, 200);
+        TestWindow::visible = true;
         rb::RuntimeRegisterAppObject(&app);
     }
     void TearDown() override {
@@ -223,5 +232,60 @@ TEST_F(WindowTest, MenuItemsCarryShortcutsAndTheQuitItemQuits) {
     EXPECT_TRUE(rb::Quitting());
     EXPECT_TRUE(g_events.contains(QStringLiteral("window close")));
 }
+
+// A centred window is centred by the size it is shown at (its menu bar included), whatever its
+// kind; one larger than the screen keeps its top left corner on it.
+struct Centred {
+    const char* name;
+    QSize size;
+    bool resizeable;
+    bool menuBar;
+    bool shownLater;  // hidden when built, shown afterwards (as the report window is)
+};
+
+class CentredTest : public WindowTest, public ::testing::WithParamInterface<Centred> {};
+
+TEST_P(CentredTest, TheWindowIsCentredOnTheMainScreenAtItsFinalSize) {
+    const Centred& c = GetParam();
+    rb::MenuBar bar;
+    auto menu = std::make_unique<rb::MenuItem>();
+    menu->Name = QStringLiteral("FileMenu");
+    menu->Text = QStringLiteral("Ablage");
+    bar.Append(std::move(menu));
+    TestWindow::bar = c.menuBar ? &bar : nullptr;
+    TestWindow::placement = rb::Placement::MainScreenCentre;
+    TestWindow::size = c.size;
+    TestWindow::resizeable = c.resizeable;
+    TestWindow::visible = !c.shownLater;
+    TestWindow* w = rb::ImplicitInstance<TestWindow>();
+    if (c.shownLater) w->Show();
+    ASSERT_TRUE(w->Visible());
+    QWidget* top = w->TopWidget();
+    EXPECT_EQ(w->Content()->size(), c.size);
+    EXPECT_EQ(top->height() > c.size.height(), c.menuBar);
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = top->frameGeometry();
+    if (c.size.width() <= area.width() && c.size.height() <= area.height()) {
+        EXPECT_LE((frame.center() - area.center()).manhattanLength(), 1)
+            << "window at " << frame.x() << "," << frame.y() << " size " << frame.width() << "x"
+            << frame.height() << " on " << area.width() << "x" << area.height();
+        EXPECT_TRUE(area.contains(frame));
+    } else {
+        EXPECT_EQ(frame.topLeft(), area.topLeft());
+    }
+    w->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Windows, CentredTest, ::testing::Values(
+    Centred{"Fixed", {300, 200}, false, false, false},
+    Centred{"FixedWithMenuBar", {300, 200}, false, true, false},
+    Centred{"ResizableWithMenuBar", {600, 500}, true, true, false},
+    Centred{"ResizableShownLater", {600, 500}, true, true, true},
+    Centred{"LargerThanTheScreen", {4000, 3000}, true, true, true}),
+    [](const ::testing::TestParamInfo<Centred>& p) { return std::string(p.param.name); });
+// clang-format on
 
 }  // namespace
