@@ -3,6 +3,8 @@
 #include <QFile>
 #include <algorithm>
 
+#include "platform/base/PathBytes.h"
+
 namespace rb {
 
 namespace {
@@ -17,7 +19,7 @@ QStringList Arguments(const QStringList& paths) {
 // Whether `path` can be looked at, and what it is now; links are not followed, as `file`
 // does not follow them either.
 bool StatusOf(const QString& path, struct stat* status) {
-    return ::lstat(QFile::encodeName(path).constData(), status) == 0;
+    return ::lstat(EncodePath(path).constData(), status) == 0;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {

@@ -12,8 +12,10 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
+#include "platform/base/PathBytes.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/ui/Dispatch.h"
 
@@ -24,6 +26,8 @@ namespace {
 // Results go out in batches: when this many have gathered, or this long after the last one.
 constexpr int kBatchItems = 256;
 constexpr qint64 kBatchMs = 100;
+// Folders handed to the watcher per pass of the event loop: each costs a system call.
+constexpr int kWatchSlice = 500;
 
 const QLatin1String kAppleDoublePrefix("._");
 
@@ -33,13 +37,13 @@ QString Join(const QString& folder, const QString& name) {
 
 // The entry names of a folder without "." and ".."; nullopt when it cannot be read.
 std::optional<QStringList> ReadNames(const QString& folder) {
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR* dir = ::opendir(EncodePath(folder).constData());
     if (dir == nullptr) return std::nullopt;
     QStringList names;
     while (const dirent* entry = ::readdir(dir)) {
         const char* n = entry->d_name;
         if ((n[0] == '.' && n[1] == '\0') || (n[0] == '.' && n[1] == '.' && n[2] == '\0')) continue;
-        names << QFile::decodeName(n);
+        names << DecodePath(QByteArray(n));
     }
     ::closedir(dir);
     return names;
@@ -116,12 +120,14 @@ class SpotlightQuery::Worker {
 
     void Main() {
         struct stat st {};
-        if (::stat(QFile::encodeName(root_).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+        const bool root = ::stat(EncodePath(root_).constData(), &st) == 0 && S_ISDIR(st.st_mode);
         device_ = st.st_dev;
         sinceFlush_.start();
-        Walk(root_);
+        if (root) Walk(root_, nullptr);
         if (Stopping()) return;
-        Flush(true);
+        // The end of the first gathering is always reported, also when it found nothing.
+        Flush(true, true);
+        if (!root) return;
         PostWatch(listings_.keys());
 
         for (;;) {
@@ -132,7 +138,7 @@ class SpotlightQuery::Worker {
                 if (stop_) return;
                 folders.swap(rescans_);
             }
-            QStringList watchNow;
+            QStringList watchNow;  // folders whose listing is kept from now on
             for (const QString& folder : folders) {
                 if (Stopping()) return;
                 RescanOne(folder, watchNow);
@@ -147,7 +153,7 @@ class SpotlightQuery::Worker {
     Kind Classify(const QString& path, const QString& name, const QSet<QString>& names) {
         if (name.startsWith(kAppleDoublePrefix) && names.contains(name.mid(2))) return Kind::Other;
         struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return Kind::Other;
+        if (::lstat(EncodePath(path).constData(), &st) != 0) return Kind::Other;
         if (S_ISLNK(st.st_mode)) return Kind::Other;
         if (S_ISDIR(st.st_mode)) {
             if (st.st_dev != device_) return Kind::Other;  // another mounted file system
@@ -162,7 +168,9 @@ class SpotlightQuery::Worker {
         return Kind::Other;
     }
 
-    void Walk(const QString& start) {
+    // Walks `start` and what lies below it; folders whose listing is kept from now on are
+    // added to `kept` when given.
+    void Walk(const QString& start, QStringList* kept) {
         std::vector<QString> stack{start};
         while (!stack.empty() && !Stopping()) {
             const QString folder = std::move(stack.back());
@@ -191,40 +199,48 @@ class SpotlightQuery::Worker {
                         break;
                 }
             }
-            if (resultHere || folder == applications_) listings_.insert(folder, set);
+            if (resultHere || folder == applications_) {
+                if (kept && !listings_.contains(folder)) *kept << folder;
+                listings_.insert(folder, set);
+            }
         }
     }
 
-    // Compares a watched folder with what it held before: new entries are walked, results
-    // that went are removed.
+    // Compares a watched folder with what it held before: new entries are looked at (new
+    // folders walked), results under entries that went are removed. Entries that stayed are
+    // not looked at again, so a change costs what changed, not the whole folder.
     void RescanOne(const QString& folder, QStringList& watchNow) {
         const std::optional<QStringList> names = ReadNames(folder);
         const QSet<QString> now =
             names ? QSet<QString>(names->cbegin(), names->cend()) : QSet<QString>();
         const QSet<QString> before = listings_.value(folder);
         bool resultHere = false;
+        QSet<QString> look;
         for (const QString& name : now) {
+            if (before.contains(name)) continue;
+            look.insert(name);
+            // A companion that came later may make its item an application.
+            if (name.startsWith(kAppleDoublePrefix) && now.contains(name.mid(2)))
+                look.insert(name.mid(2));
+        }
+        for (const QString& name : look) {
             if (Stopping()) return;
             const QString path = Join(folder, name);
             const Kind kind = Classify(path, name, now);
-            if (kind == Kind::Result || kind == Kind::ResultFolder) {
-                resultHere = true;
-                Found(path);
-            }
-            if ((kind == Kind::Folder || kind == Kind::ResultFolder) && !before.contains(name)) {
-                const qsizetype known = listings_.size();
-                Walk(path);
-                if (listings_.size() != known) watchNow << listings_.keys();
-            }
+            if (kind == Kind::Result || kind == Kind::ResultFolder) Found(path);
+            if ((kind == Kind::Folder || kind == Kind::ResultFolder) && !before.contains(name))
+                Walk(path, &watchNow);
+        }
+        for (const QString& name : before) {
+            if (now.contains(name)) continue;
+            ForgetUnder(Join(folder, name));
         }
         const QString prefix = Join(folder, QString());
-        for (auto it = known_.begin(); it != known_.end();) {
-            if (it->startsWith(prefix) &&
-                !now.contains(it->mid(prefix.size()).section(QLatin1Char('/'), 0, 0))) {
-                batchRemoved_ << *it;
-                it = known_.erase(it);
-            } else {
-                ++it;
+        for (auto it = known_.lower_bound(prefix); it != known_.end() && it->startsWith(prefix);
+             ++it) {
+            if (it->indexOf(QLatin1Char('/'), prefix.size()) < 0) {
+                resultHere = true;  // a result stands in this folder itself
+                break;
             }
         }
         if (names && (resultHere || folder == applications_))
@@ -233,22 +249,35 @@ class SpotlightQuery::Worker {
             listings_.remove(folder);
     }
 
+    // Removes the result `path` and every result below it.
+    void ForgetUnder(const QString& path) {
+        const QString below = Join(path, QString());
+        if (auto it = known_.find(path); it != known_.end()) {
+            batchRemoved_ << *it;
+            known_.erase(it);
+        }
+        for (auto it = known_.lower_bound(below); it != known_.end() && it->startsWith(below);) {
+            batchRemoved_ << *it;
+            it = known_.erase(it);
+        }
+    }
+
     void Found(const QString& path) {
-        if (known_.contains(path)) return;
-        known_.insert(path);
+        if (!known_.insert(path).second) return;
         batchAdded_ << path;
         Flush(false);
     }
 
-    void Flush(bool force) {
-        if (batchAdded_.isEmpty() && batchRemoved_.isEmpty()) return;
+    // Posts what gathered; `always` posts also nothing, to be reported as an event.
+    void Flush(bool force, bool always = false) {
+        if (!always && batchAdded_.isEmpty() && batchRemoved_.isEmpty()) return;
         if (!force && batchAdded_.size() < kBatchItems && sinceFlush_.elapsed() < kBatchMs) return;
         SpotlightQuery* owner = owner_;
         const quint64 generation = generation_;
         QMetaObject::invokeMethod(
             owner,
-            [owner, generation, added = batchAdded_, removed = batchRemoved_] {
-                owner->Deliver(generation, added, removed);
+            [owner, generation, always, added = batchAdded_, removed = batchRemoved_] {
+                owner->Deliver(generation, added, removed, always);
             },
             Qt::QueuedConnection);
         batchAdded_.clear();
@@ -272,7 +301,7 @@ class SpotlightQuery::Worker {
     dev_t device_ = 0;
 
     // The thread's own.
-    QSet<QString> known_;
+    std::set<QString> known_;  // ordered, so the results below a folder are one range
     QHash<QString, QSet<QString>> listings_;  // folders holding results, and Applications
     QStringList batchAdded_;
     QStringList batchRemoved_;
@@ -313,7 +342,7 @@ QStringList SpotlightQuery::WatchedFolders() const {
 }
 
 void SpotlightQuery::Deliver(quint64 generation, const QStringList& added,
-                             const QStringList& removed) {
+                             const QStringList& removed, bool always) {
     if (generation != generation_ || !worker_) return;
     std::vector<SpotlightItemPtr> addedItems, removedItems;
     for (const QString& path : added) {
@@ -327,7 +356,7 @@ void SpotlightQuery::Deliver(quint64 generation, const QStringList& added,
         removedItems.push_back(it->second);
         items_.erase(it);
     }
-    if (addedItems.empty() && removedItems.empty()) return;
+    if (!always && addedItems.empty() && removedItems.empty()) return;
     Dispatch([&] { Event_Changed(addedItems, {}, removedItems); });
 }
 
@@ -339,12 +368,21 @@ void SpotlightQuery::GatheringDone(quint64 generation, const QStringList& watch)
                 [this](const QString& folder) {
                     if (worker_) worker_->Rescan(folder);
                 });
+        watched_.clear();
     }
-    QStringList fresh;
-    const QStringList watched = watcher_->directories();
-    for (const QString& folder : watch)
-        if (!watched.contains(folder) && !fresh.contains(folder)) fresh << folder;
-    if (!fresh.isEmpty()) watcher_->addPaths(fresh);
+    QStringList slice;
+    qsizetype i = 0;
+    for (; i < watch.size() && slice.size() < kWatchSlice; ++i)
+        if (!watched_.contains(watch[i])) {
+            watched_.insert(watch[i]);
+            slice << watch[i];
+        }
+    if (!slice.isEmpty()) watcher_->addPaths(slice);
+    // The rest in later passes, so that the window answers in between.
+    if (i < watch.size())
+        QMetaObject::invokeMethod(
+            this, [this, generation, rest = watch.mid(i)] { GatheringDone(generation, rest); },
+            Qt::QueuedConnection);
 }
 
 }  // namespace rb

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -40,9 +41,11 @@ using SpotlightItemPtr = std::shared_ptr<SpotlightItem>;
 //   kMDItemContentType = "com.apple.application-file"     (a file of Mac type APPL)
 //   kMDItemContentType = "com.apple.application"          (both)
 // terms joined by "or" ("=" or "=="; "or", "OR" or "||"). Results come on the main thread
-// through Changed, in batches while the walk goes on; afterwards the Applications folder and
-// every folder where a result lies are watched, and results that appear or vanish there
-// come as further Changed events. Nothing of the query touches a widget from its thread.
+// through Changed, in batches while the walk goes on; the walk's end is always one Changed
+// event (its added list empty when nothing was left to add), as a metadata query reports the
+// end of its first gathering. Afterwards the Applications folder and every folder where a
+// result lies are watched, and results that appear or vanish there come as further Changed
+// events, each with only what changed. Nothing of the query touches a widget from its thread.
 class SpotlightQuery : public QObject {
   public:
     SpotlightQuery();
@@ -86,7 +89,8 @@ class SpotlightQuery : public QObject {
 
   private:
     class Worker;
-    void Deliver(quint64 generation, const QStringList& added, const QStringList& removed);
+    void Deliver(quint64 generation, const QStringList& added, const QStringList& removed,
+                 bool always);
     void GatheringDone(quint64 generation, const QStringList& watch);
 
     QString query_;
@@ -94,6 +98,7 @@ class SpotlightQuery : public QObject {
     quint64 generation_ = 0;
     std::unique_ptr<Worker> worker_;
     QPointer<QFileSystemWatcher> watcher_;
+    QSet<QString> watched_;                      // what was handed to the watcher
     std::map<QString, SpotlightItemPtr> items_;  // by path, so a removed item is the one added
 };
 
