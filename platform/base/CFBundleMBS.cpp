@@ -1,7 +1,6 @@
 #include "platform/base/CFBundleMBS.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include "platform/base/Plist.h"
 
@@ -9,7 +8,7 @@ namespace rb {
 
 FolderItemPtr CFURLMBS::file() const {
     // A link counts as there when it exists itself, as a dangling one does.
-    if (!QFileInfo(path_).exists() && !QFileInfo(path_).isSymLink()) return nullptr;
+    if (!FolderItem(path_, false).Exists()) return nullptr;
     return FolderItem::Make(path_);
 }
 
