@@ -81,7 +81,7 @@ QByteArray FatHeader(const std::vector<Arch>& archs, const std::vector<qint64>& 
 // is made from the path's bytes.
 bool MakeFolders(const QString& path) {
     const QByteArray bytes = rb::EncodePath(path);
-    for (qsizetype slash = bytes.indexOf('/', 1); ; slash = bytes.indexOf('/', slash + 1)) {
+    for (qsizetype slash = bytes.indexOf('/', 1);; slash = bytes.indexOf('/', slash + 1)) {
         const QByteArray part = slash < 0 ? bytes : bytes.left(slash);
         if (::mkdir(part.constData(), 0755) != 0 && errno != EEXIST) return false;
         if (slash < 0) return true;
@@ -95,8 +95,7 @@ bool MakeParent(const QString& path) {
 
 // The file at `path`, created or emptied, open for writing; -1 on failure.
 int CreateFile(const QString& path) {
-    return ::open(rb::EncodePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                  0644);
+    return ::open(rb::EncodePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
 }  // namespace
@@ -212,6 +211,9 @@ bool MakeBundle(const QString& path, const QString& identifier, const QByteArray
     bundle.identifier = identifier;
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     bundle.executableName = name.left(name.lastIndexOf(QLatin1Char('.')));
+    // A property list holds text: a name that is no UTF-8 cannot be named in it.
+    if (rb::EncodePath(bundle.executableName) != bundle.executableName.toUtf8())
+        bundle.executableName.clear();
     if (bundle.executableName.isEmpty()) bundle.executableName = QStringLiteral("main");
     bundle.executable = code;
     return MakeBundle(path, bundle);

@@ -59,7 +59,8 @@ struct BundleSpec {
 // executable. False on an I/O failure.
 bool MakeBundle(const QString& path, const BundleSpec& bundle);
 
-// The common case: a bundle whose executable is `code`, named after the bundle's base name.
+// The common case: a bundle whose executable is `code`, named after the bundle's base name
+// ("main" when that name is no UTF-8: a property list cannot name it).
 bool MakeBundle(const QString& path, const QString& identifier, const QByteArray& code);
 
 // An AppleDouble file as Mac copies carry beside an item: only a Finder-information entry
