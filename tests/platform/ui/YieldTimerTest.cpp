@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -20,9 +21,15 @@ class CountingWidget : public QWidget {
   public:
     int paints = 0;
     int closes = 0;
+    int keys = 0;
+    std::function<void()> onKey;
 
   protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
+    void keyPressEvent(QKeyEvent*) override {
+        ++keys;
+        if (onKey) onKey();
+    }
     void closeEvent(QCloseEvent* event) override {
         ++closes;
         event->accept();
@@ -65,6 +72,40 @@ TEST(YieldTest, RepaintsButRunsNothingElse) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired && window.closes == 1; }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(doomed.isNull());
+}
+
+// A walk over a volume answers the user: input and queued events pass; timers, close requests
+// and deletions asked for under it wait until it has returned.
+TEST(YieldTest, AWalkLetsInputThroughButNothingThatEndsAWindow) {
+    CountingWidget window;
+    window.resize(100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    QPointer<QObject> doomed = new QObject;
+    window.onKey = [&doomed] { doomed->deleteLater(); };  // as a command may, under the walk
+    QCoreApplication::postEvent(&window,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier));
+    QCoreApplication::postEvent(&window, new QCloseEvent);
+    bool fired = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&fired] { fired = true; });
+    timer.start(1);
+    const auto walk = [](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) rb::YieldToInput();
+    };
+    walk(200);
+    EXPECT_EQ(window.keys, 1);
+    EXPECT_EQ(window.closes, 0);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(fired);
+    EXPECT_FALSE(doomed.isNull());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired && window.closes == 1 && doomed.isNull(); }));
 }
 
 TEST(TimerTest, TicksPreciselyAndKeepsItsPeriodWhenSwitchedOnAgain) {
