@@ -214,6 +214,8 @@ TEST_F(ApplicationScan, ForeignNamesAreFoundJudgedOnceAndShown) {
     Programme* w = Programme::Instance();
     ASSERT_TRUE(
         QTest::qWaitFor([w] { return w->dic->Count() == 3 && !w->bar()->Visible(); }, 20000));
+    // "Caf\xff PPC" holds Intel code: had the tool been handed other bytes, its error text
+    // (with the path's "PPC") would have listed it.
     EXPECT_EQ(Rows(w), (QStringList{QStringLiteral("Deep PPC | /Applications/Spiele\uFFFD"),
                                     QStringLiteral("Caf\uFFFD PPC | /Applications")}));
     const auto listed = w->List()->CellTag(1, 0).value<rb::FolderItemPtr>();

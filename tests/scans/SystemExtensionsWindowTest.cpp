@@ -157,6 +157,9 @@ TEST_F(ExtensionScan, ForeignNamesAndPlugInsSpellings) {
     ASSERT_TRUE(Finish(w));
     QStringList names;
     for (const Row& row : Rows(w)) names << row.name;
+    // The tool read the code itself, through the name's bytes.
+    ASSERT_FALSE(Rows(w).empty());
+    EXPECT_EQ(Rows(w).front().platforms, QStringLiteral("PPC 32bit"));
     EXPECT_EQ(names, (QStringList{QStringLiteral("Gr\uFFFDn.kext"), QStringLiteral("File.kext"),
                                   QStringLiteral("CaseInner.kext")}));
     QList<QByteArray> examined;
