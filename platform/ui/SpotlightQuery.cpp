@@ -1,15 +1,18 @@
 #include "platform/ui/SpotlightQuery.h"
 
 #include <dirent.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
-#include <QFileSystemWatcher>
 #include <QHash>
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <atomic>
-#include <condition_variable>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -26,8 +29,10 @@ namespace {
 // Results go out in batches: when this many have gathered, or this long after the last one.
 constexpr int kBatchItems = 256;
 constexpr qint64 kBatchMs = 100;
-// Folders handed to the watcher per pass of the event loop: each costs a system call.
-constexpr int kWatchSlice = 500;
+
+// What changes a watched folder's entries.
+constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 
 const QLatin1String kAppleDoublePrefix("._");
 
@@ -85,7 +90,9 @@ SpotlightQuery::Selection SpotlightQuery::Parse(const QString& query) {
     return selection;
 }
 
-// The thread that walks the volume, then rescans folders the watcher reports.
+// The thread that walks the volume, then watches the folders that matter (inotify, on this
+// thread: the main thread neither watches nor hears of folders, only of results that came
+// or went) and rescans those that change.
 class SpotlightQuery::Worker {
   public:
     Worker(SpotlightQuery* owner, quint64 generation, QString root, Selection selection)
@@ -93,26 +100,26 @@ class SpotlightQuery::Worker {
           generation_(generation),
           root_(std::move(root)),
           applications_(Join(root_, QStringLiteral("Applications"))),
-          selection_(selection) {
+          selection_(selection),
+          wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         thread_ = std::thread([this] { Main(); });
     }
     ~Worker() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
+        stop_ = true;
+        const quint64 one = 1;
+        if (wake_ >= 0 && ::write(wake_, &one, sizeof one) < 0) {
+            // The walk looks at stop_ anyway; only the wait would miss it, and it has a timeout.
         }
-        wake_.notify_all();
         thread_.join();
+        if (notify_ >= 0) ::close(notify_);
+        if (wake_ >= 0) ::close(wake_);
     }
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    void Rescan(const QString& folder) {
-        {
-            std::lock_guard lock(mutex_);
-            rescans_.insert(folder);
-        }
-        wake_.notify_all();
+    QStringList Watched() const {
+        std::lock_guard lock(mutex_);
+        return QStringList(watched_.cbegin(), watched_.cend());
     }
 
   private:
@@ -128,24 +135,63 @@ class SpotlightQuery::Worker {
         // The end of the first gathering is always reported, also when it found nothing.
         Flush(true, true);
         if (!root) return;
-        PostWatch(listings_.keys());
+        notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (notify_ < 0) return;  // no watching: later changes go unreported
+        Watch(listings_.keys());
 
         for (;;) {
-            QSet<QString> folders;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stop_.load() || !rescans_.isEmpty(); });
-                if (stop_) return;
-                folders.swap(rescans_);
-            }
+            pollfd fds[2] = {{notify_, POLLIN, 0}, {wake_, POLLIN, 0}};
+            const int ready = ::poll(fds, wake_ >= 0 ? 2 : 1, wake_ >= 0 ? -1 : 200);
+            if (Stopping()) return;
+            if (ready < 0 && errno != EINTR) return;
+            const QSet<QString> folders = ReadChanges();
             QStringList watchNow;  // folders whose listing is kept from now on
             for (const QString& folder : folders) {
                 if (Stopping()) return;
                 RescanOne(folder, watchNow);
             }
             Flush(true);
-            if (!watchNow.isEmpty()) PostWatch(watchNow);
+            Watch(watchNow);
         }
+    }
+
+    void Watch(const QStringList& folders) {
+        for (const QString& folder : folders) {
+            if (Stopping()) return;
+            const int wd = ::inotify_add_watch(notify_, EncodePath(folder).constData(), kWatchMask);
+            if (wd < 0) continue;  // gone, unreadable, or the system's limit of watches reached
+            const auto old = watches_.constFind(wd);
+            std::lock_guard lock(mutex_);
+            if (old != watches_.constEnd()) watched_.remove(*old);
+            watches_.insert(wd, folder);
+            watched_.insert(folder);
+        }
+    }
+
+    // The watched folders that changed since the last call.
+    QSet<QString> ReadChanges() {
+        QSet<QString> folders;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(notify_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                const auto it = watches_.constFind(event->wd);
+                if (it == watches_.constEnd()) continue;
+                folders.insert(*it);
+                // A folder moved away is no longer at its path: stop watching it there.
+                if ((event->mask & IN_MOVE_SELF) != 0) ::inotify_rm_watch(notify_, event->wd);
+                if ((event->mask & IN_IGNORED) != 0) {
+                    std::lock_guard lock(mutex_);
+                    watched_.remove(*it);
+                    watches_.erase(it);
+                }
+            }
+        }
+        return folders;
     }
 
     // Whether the entry `name` of a folder read as `names` is a result; descends into folders.
@@ -214,7 +260,6 @@ class SpotlightQuery::Worker {
         const QSet<QString> now =
             names ? QSet<QString>(names->cbegin(), names->cend()) : QSet<QString>();
         const QSet<QString> before = listings_.value(folder);
-        bool resultHere = false;
         QSet<QString> look;
         for (const QString& name : now) {
             if (before.contains(name)) continue;
@@ -235,15 +280,8 @@ class SpotlightQuery::Worker {
             if (now.contains(name)) continue;
             ForgetUnder(Join(folder, name));
         }
-        const QString prefix = Join(folder, QString());
-        for (auto it = known_.lower_bound(prefix); it != known_.end() && it->startsWith(prefix);
-             ++it) {
-            if (it->indexOf(QLatin1Char('/'), prefix.size()) < 0) {
-                resultHere = true;  // a result stands in this folder itself
-                break;
-            }
-        }
-        if (names && (resultHere || folder == applications_))
+        // A watched folder keeps its listing, so that its next change costs only what changed.
+        if (names)
             listings_.insert(folder, now);
         else
             listings_.remove(folder);
@@ -285,14 +323,6 @@ class SpotlightQuery::Worker {
         sinceFlush_.restart();
     }
 
-    void PostWatch(const QStringList& folders) {
-        SpotlightQuery* owner = owner_;
-        const quint64 generation = generation_;
-        QMetaObject::invokeMethod(
-            owner, [owner, generation, folders] { owner->GatheringDone(generation, folders); },
-            Qt::QueuedConnection);
-    }
-
     SpotlightQuery* const owner_;
     const quint64 generation_;
     const QString root_;
@@ -307,10 +337,13 @@ class SpotlightQuery::Worker {
     QStringList batchRemoved_;
     QElapsedTimer sinceFlush_;
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
+    QHash<int, QString> watches_;  // by watch descriptor
+
+    mutable std::mutex mutex_;
+    QSet<QString> watched_;  // under mutex_: read by the main thread (tests)
     std::atomic<bool> stop_{false};
-    QSet<QString> rescans_;
+    const int wake_;  // an eventfd written once to end the wait
+    int notify_ = -1;
     std::thread thread_;
 };
 
@@ -333,12 +366,11 @@ void SpotlightQuery::Run() {
 void SpotlightQuery::Stop() {
     ++generation_;  // what the old thread posted is dropped
     worker_.reset();
-    delete watcher_.data();
     items_.clear();
 }
 
 QStringList SpotlightQuery::WatchedFolders() const {
-    return watcher_ ? watcher_->directories() : QStringList();
+    return worker_ ? worker_->Watched() : QStringList();
 }
 
 void SpotlightQuery::Deliver(quint64 generation, const QStringList& added,
@@ -358,31 +390,6 @@ void SpotlightQuery::Deliver(quint64 generation, const QStringList& added,
     }
     if (!always && addedItems.empty() && removedItems.empty()) return;
     Dispatch([&] { Event_Changed(addedItems, {}, removedItems); });
-}
-
-void SpotlightQuery::GatheringDone(quint64 generation, const QStringList& watch) {
-    if (generation != generation_ || !worker_) return;
-    if (!watcher_) {
-        watcher_ = new QFileSystemWatcher(this);
-        connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
-                [this](const QString& folder) {
-                    if (worker_) worker_->Rescan(folder);
-                });
-        watched_.clear();
-    }
-    QStringList slice;
-    qsizetype i = 0;
-    for (; i < watch.size() && slice.size() < kWatchSlice; ++i)
-        if (!watched_.contains(watch[i])) {
-            watched_.insert(watch[i]);
-            slice << watch[i];
-        }
-    if (!slice.isEmpty()) watcher_->addPaths(slice);
-    // The rest in later passes, so that the window answers in between.
-    if (i < watch.size())
-        QMetaObject::invokeMethod(
-            this, [this, generation, rest = watch.mid(i)] { GatheringDone(generation, rest); },
-            Qt::QueuedConnection);
 }
 
 }  // namespace rb

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,8 +10,6 @@
 
 #include "platform/base/FolderItem.h"
 #include "platform/base/RuntimeException.h"
-
-class QFileSystemWatcher;
 
 namespace rb {
 
@@ -91,14 +87,11 @@ class SpotlightQuery : public QObject {
     class Worker;
     void Deliver(quint64 generation, const QStringList& added, const QStringList& removed,
                  bool always);
-    void GatheringDone(quint64 generation, const QStringList& watch);
 
     QString query_;
     bool synchronous_ = false;
     quint64 generation_ = 0;
     std::unique_ptr<Worker> worker_;
-    QPointer<QFileSystemWatcher> watcher_;
-    QSet<QString> watched_;                      // what was handed to the watcher
     std::map<QString, SpotlightItemPtr> items_;  // by path, so a removed item is the one added
 };
 
