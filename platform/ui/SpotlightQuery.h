@@ -39,9 +39,10 @@ using SpotlightItemPtr = std::shared_ptr<SpotlightItem>;
 // terms joined by "or" ("=" or "=="; "or", "OR" or "||"). Results come on the main thread
 // through Changed, in batches while the walk goes on; the walk's end is always one Changed
 // event (its added list empty when nothing was left to add), as a metadata query reports the
-// end of its first gathering. Afterwards the Applications folder and every folder where a
-// result lies are watched, and results that appear or vanish there come as further Changed
-// events, each with only what changed. Nothing of the query touches a widget from its thread.
+// end of its first gathering. Afterwards the query's thread watches the Applications folder
+// and every folder where a result lies, and results that appear or vanish there come as
+// further Changed events, each with only what changed. Nothing of the query touches a
+// widget from its thread.
 class SpotlightQuery : public QObject {
   public:
     SpotlightQuery();
