@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QThread>
 #include <vector>
 
 namespace rb {
@@ -17,7 +18,9 @@ constexpr qint64 kFrameMs = 16;
 // loop may still be using, to be asked for again afterwards.
 class HoldBack : public QObject {
   public:
-    HoldBack() { QCoreApplication::instance()->installEventFilter(this); }
+    HoldBack() : level_(QThread::currentThread()->loopLevel()) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~HoldBack() override {
         QCoreApplication::instance()->removeEventFilter(this);
         for (const QPointer<QObject>& target : closes_)
@@ -30,6 +33,8 @@ class HoldBack : public QObject {
 
   protected:
     bool eventFilter(QObject* target, QEvent* event) override {
+        // A dialog run from the input (its own event loop) closes and cleans up as usual.
+        if (QThread::currentThread()->loopLevel() != level_) return false;
         switch (event->type()) {
             case QEvent::DeferredDelete:
                 deletes_.emplace_back(target);
@@ -45,6 +50,7 @@ class HoldBack : public QObject {
     }
 
   private:
+    const int level_;
     std::vector<QPointer<QObject>> closes_;
     std::vector<QPointer<QObject>> deletes_;
 };

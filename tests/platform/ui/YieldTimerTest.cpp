@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
@@ -106,6 +107,29 @@ TEST(YieldTest, AWalkLetsInputThroughButNothingThatEndsAWindow) {
     EXPECT_FALSE(doomed.isNull());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired && window.closes == 1 && doomed.isNull(); }));
+}
+
+// A dialog that a command runs under the walk has its own loop: it closes as usual.
+TEST(YieldTest, ADialogRunUnderAWalkClosesAsUsual) {
+    CountingWidget window;
+    bool closed = false, stuck = false;
+    window.onKey = [&closed, &stuck] {
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
+        QTimer::singleShot(3000, &dialog, [&dialog, &stuck] {
+            stuck = true;  // the close was refused: end the dialog another way
+            dialog.reject();
+        });
+        dialog.exec();
+        closed = true;
+    };
+    QCoreApplication::postEvent(&window,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000 && !closed) rb::YieldToInput();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(stuck);
 }
 
 TEST(TimerTest, TicksPreciselyAndKeepsItsPeriodWhenSwitchedOnAgain) {
