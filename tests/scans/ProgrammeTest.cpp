@@ -214,8 +214,8 @@ TEST_F(ApplicationScan, ForeignNamesAreFoundJudgedOnceAndShown) {
     Programme* w = Programme::Instance();
     ASSERT_TRUE(
         QTest::qWaitFor([w] { return w->dic->Count() == 3 && !w->bar()->Visible(); }, 20000));
-    // "Caf\xff PPC" holds Intel code: had the tool been handed other bytes, its error text
-    // (with the path's "PPC") would have listed it.
+    // Both verdicts need the tool to have read the code by the name's bytes: "Caf\xe9 PPC" is
+    // listed for its PowerPC code, "Caf\xff PPC" (Intel code) is not, whatever its name says.
     EXPECT_EQ(Rows(w), (QStringList{QStringLiteral("Deep PPC | /Applications/Spiele\uFFFD"),
                                     QStringLiteral("Caf\uFFFD PPC | /Applications")}));
     const auto listed = w->List()->CellTag(1, 0).value<rb::FolderItemPtr>();
