@@ -4,6 +4,16 @@
 // first as the baseline: what the machine itself gives (its stalls show there too).
 //
 //   scan_bench [N...]        (default: 300 1000)
+//
+// Pauses: `scan_bench pauses [scale]` runs the application scan on large, changing volumes
+// while another thread pings the main thread every 2 ms, and prints the longest gap between
+// two answered pings beside that of a bare 10 ms timer (goal: no pause over about 100 ms).
+// The volumes: 10,000 / 20,000 / 50,000 folders with an application (then one more appears
+// in a watched folder); 20,000 files whose "._" companions announce 65,535 entries; 20,000
+// entries in Applications while a file is added every 20 ms; 100,000 plain entries. `scale`
+// (default 1) multiplies the sizes.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -11,10 +21,18 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <thread>
 #include <vector>
 
+#include "platform/base/PathBytes.h"
 #include "platform/os/FileTool.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
@@ -222,11 +240,242 @@ void Report(const char* scan, int n, int queued, double ms) {
         Percentile(gaps, 0.99), late);
 }
 
+// ---- pauses ----
+
+// Posts a ping to the main thread every 2 ms from its own thread and notes when each is
+// answered: the longest gap between two answers is the longest the window did not answer.
+class Pinger : public QObject {
+  public:
+    Pinger() {
+        clock_.start();
+        thread_ = std::thread([this] {
+            while (!stop_.load()) {
+                QCoreApplication::postEvent(this, new QEvent(kPing));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~Pinger() override {
+        stop_ = true;
+        thread_.join();
+        QCoreApplication::removePostedEvents(this);
+    }
+    Pinger(const Pinger&) = delete;
+    Pinger& operator=(const Pinger&) = delete;
+
+    // Forgets what was measured; answers from now on count.
+    void Reset() {
+        QCoreApplication::sendPostedEvents(this, kPing);
+        last_ = -1;
+        longest_ = 0;
+    }
+    double Longest() const { return longest_; }
+
+  protected:
+    bool event(QEvent* e) override {
+        if (e->type() != kPing) return QObject::event(e);
+        const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+        if (last_ >= 0) longest_ = std::max(longest_, now - last_);
+        last_ = now;
+        return true;
+    }
+
+  private:
+    static constexpr QEvent::Type kPing = static_cast<QEvent::Type>(QEvent::User + 71);
+    QElapsedTimer clock_;
+    double last_ = -1;
+    double longest_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Runs the event loop until `done` holds (looked at every 20 ms) or `ms` have passed; true
+// when it held.
+bool RunUntil(const std::function<bool()>& done, int ms) {
+    QEventLoop loop;
+    QElapsedTimer t;
+    t.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done() || t.elapsed() > ms) loop.quit();
+    });
+    poll.start(20);
+    if (!done()) loop.exec();
+    return done();
+}
+
+bool MakeFolder(const QByteArray& path) {
+    return ::mkdir(path.constData(), 0755) == 0 || errno == EEXIST;
+}
+
+bool WriteBytes(const QByteArray& path, const QByteArray& bytes, qint64 size = -1) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+    if (ok && size > bytes.size()) ok = ::ftruncate(fd, size) == 0;  // the rest a hole
+    ::close(fd);
+    return ok;
+}
+
+void PrintPause(const char* what, double ms, double longest, double baseline) {
+    std::printf("%-52s %8.0f ms  longest pause %7.1f ms  (bare timer %5.1f ms; goal <= ~100)\n",
+                what, ms, longest, baseline);
+    std::fflush(stdout);
+}
+
+// The longest gap of a bare 10 ms timer over `ms`, pinged alike.
+double BarePause(Pinger& pinger, int ms) {
+    auto* window = rb::ImplicitInstance<TickerWindow>();
+    window->timer->OnAction = [](rb::Timer&) {
+        QElapsedTimer t;
+        t.start();
+        while (t.nsecsElapsed() < 250000) {
+        }
+    };
+    window->timer->SetMode(rb::Timer::ModeMultiple);
+    pinger.Reset();
+    RunUntil([] { return false; }, ms);
+    const double longest = pinger.Longest();
+    window->Close();
+    QCoreApplication::processEvents();
+    return longest;
+}
+
+// Opens the application scan on the volume at `root` with pings running; `extra` runs in the
+// event loop until it returns true (or 10 minutes). Returns the wall time; `longest` the
+// longest pause.
+double PausesOfScan(Pinger& pinger, const QString& root,
+                    const std::function<bool(Programme*)>& until, double* longest) {
+    qputenv("KELVARO_ROOT", rb::EncodePath(root));
+    QElapsedTimer wall;
+    wall.start();
+    pinger.Reset();
+    auto* window = rb::ImplicitInstance<Programme>();
+    RunUntil([&] { return until(window); }, 600000);
+    *longest = pinger.Longest();
+    const double ms = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+    window->Close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ms;
+}
+
+bool ScanEnded(Programme* w) {
+    return !w->bar()->Visible();
+}
+
+void Pauses(int scale) {
+    Pinger pinger;
+    const double bare = BarePause(pinger, 2000);
+    PrintPause("bare 10 ms timer, 2 s", 2000, bare, bare);
+    char label[96];
+
+    // Folders with an application, outside Applications: the query finds them all, then
+    // watches each folder; then one folder gains an application.
+    for (int n : {10000, 20000, 50000}) {
+        n *= scale;
+        QTemporaryDir dir;
+        const QByteArray root = rb::EncodePath(dir.path());
+        MakeFolder(root + "/Applications");
+        MakeFolder(root + "/Users");
+        for (int i = 0; i < n; ++i) {
+            const QByteArray folder = root + "/Users/F" + QByteArray::number(i);
+            MakeFolder(folder);
+            MakeFolder(folder + "/Tool.app");
+        }
+        double longest = 0;
+        double ms = PausesOfScan(
+            pinger, dir.path(),
+            [&](Programme* w) {
+                return w->barMaximum >= n && w->SpotlightQuery1()->WatchedFolders().size() >= n;
+            },
+            &longest);
+        std::snprintf(label, sizeof label, "%d folders with an application: gathered, watched", n);
+        PrintPause(label, ms, longest, bare);
+        // Again with one more application appearing once all is watched.
+        bool added = false;
+        ms = PausesOfScan(
+            pinger, dir.path(),
+            [&](Programme* w) {
+                if (!added) {
+                    if (w->barMaximum < n || w->SpotlightQuery1()->WatchedFolders().size() < n)
+                        return false;
+                    added = true;
+                    pinger.Reset();
+                    MakeFolder(root + "/Users/F0/New.app");
+                }
+                return w->barMaximum > n;
+            },
+            &longest);
+        std::snprintf(label, sizeof label, "%d folders: a watched folder gains an application", n);
+        PrintPause(label, ms, longest, bare);
+    }
+
+    // Files whose AppleDouble companions announce 65,535 entries (a sparse table).
+    {
+        const int n = 20000 * scale;
+        QTemporaryDir dir;
+        const QByteArray apps = rb::EncodePath(dir.path()) + "/Applications";
+        MakeFolder(apps);
+        QByteArray header = fixtures::AppleDouble("TEXT", "ABCD").left(26);
+        header[24] = '\xff';
+        header[25] = '\xff';
+        for (int i = 0; i < n; ++i) {
+            const QByteArray name = "f" + QByteArray::number(i);
+            WriteBytes(apps + "/" + name, "x");
+            WriteBytes(apps + "/._" + name, header, 26 + 65535 * 12);
+        }
+        double longest = 0;
+        const double ms = PausesOfScan(pinger, dir.path(), ScanEnded, &longest);
+        std::snprintf(label, sizeof label, "%d files, companions announcing 65,535 entries", n);
+        PrintPause(label, ms, longest, bare);
+    }
+
+    // Applications with many entries while a copy adds one every 20 ms.
+    {
+        const int n = 20000 * scale;
+        QTemporaryDir dir;
+        const QByteArray apps = rb::EncodePath(dir.path()) + "/Applications";
+        MakeFolder(apps);
+        for (int i = 0; i < n; ++i) WriteBytes(apps + "/e" + QByteArray::number(i), "x");
+        std::atomic<bool> stop{false};
+        std::thread copy([&] {
+            for (int i = 0; !stop.load(); ++i) {
+                WriteBytes(apps + "/copied" + QByteArray::number(i), "x");
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        double longest = 0;
+        const double ms = PausesOfScan(pinger, dir.path(), ScanEnded, &longest);
+        stop = true;
+        copy.join();
+        std::snprintf(label, sizeof label, "%d entries, a file added every 20 ms", n);
+        PrintPause(label, ms, longest, bare);
+    }
+
+    // Plain entries in Applications: the walk alone.
+    {
+        const int n = 100000 * scale;
+        QTemporaryDir dir;
+        const QByteArray apps = rb::EncodePath(dir.path()) + "/Applications";
+        MakeFolder(apps);
+        for (int i = 0; i < n; ++i) WriteBytes(apps + "/p" + QByteArray::number(i), "");
+        double longest = 0;
+        const double ms = PausesOfScan(pinger, dir.path(), ScanEnded, &longest);
+        std::snprintf(label, sizeof label, "%d plain entries in Applications", n);
+        PrintPause(label, ms, longest, bare);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "pauses") == 0) {
+        Pauses(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 1);
+        return 0;
+    }
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {300, 1000};

@@ -1,6 +1,7 @@
 #include "scans/Programme.h"
 
 #include "platform/base/CFBundleMBS.h"
+#include "platform/base/PathBytes.h"
 #include "platform/base/Strings.h"
 #include "platform/base/System.h"
 #include "platform/os/FileTool.h"
@@ -52,6 +53,7 @@ void Programme::Event_Open() {
         dic = std::make_shared<rb::Dictionary>();
         if (rb::FolderItemPtr applications = rb::SpecialFolder::Applications()) {
             CheckFolder(applications, 0);
+            if (Closed) return;  // closed by a command while the walk let input through
             Timer1()->SetMode(rb::Timer::ModeMultiple);
         }
         UpdateBar();
@@ -96,7 +98,8 @@ void Programme::SpotlightQuery1_Changed(rb::SpotlightQuery&,
     if (rb::Timer* timer = Timer1()) timer->SetMode(rb::Timer::ModeMultiple);
     for (const rb::SpotlightItemPtr& item : added) {
         Enqueue(item);
-        rb::YieldToFramework();
+        rb::YieldToInput();
+        if (Closed) return;
     }
     UpdateBar();
     StartNextRuns();
@@ -163,7 +166,8 @@ void Programme::CheckFolder(rb::FolderItemPtr folder, qint32 depth) {
                     CheckFolder(entry, depth + 1);
             }
         }
-        rb::YieldToFramework();
+        rb::YieldToInput();
+        if (Closed) return;
     }
 }
 
@@ -261,5 +265,5 @@ void Programme::AddRow(const rb::FolderItemPtr& item, const rb::FolderItemPtr& p
     list->SetRowPicture(list->LastIndex(), rb::IconMBS(*item, 16, 0));
     list->SetCellTag(list->LastIndex(), 0, QVariant::fromValue(item));
     list->SetCell(list->LastIndex(), 1, item->DisplayName());
-    list->SetCell(list->LastIndex(), 2, parent->UnixpathMBS());
+    list->SetCell(list->LastIndex(), 2, rb::DisplayPath(parent->UnixpathMBS()));
 }

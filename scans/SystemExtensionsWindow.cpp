@@ -1,6 +1,7 @@
 #include "scans/SystemExtensionsWindow.h"
 
 #include "platform/base/CFBundleMBS.h"
+#include "platform/base/PathBytes.h"
 #include "platform/base/Strings.h"
 #include "platform/os/FileTool.h"
 #include "platform/os/NSWorkspaceMBS.h"
@@ -29,6 +30,7 @@ void SystemExtensionsWindow::Event_Open() {
         for (const char* path : {"/System/Library/Extensions", "/System/Library/Extensions off",
                                  "/Library/Extensions"})
             CheckFolder(rb::GetFolderItem(QString::fromUtf8(path), 1));
+        if (Closed()) return;  // closed by a command while the walk let input through
         bar()->SetValue(0);
         bar()->SetMaximum(static_cast<int>(itemsToCheck.size()));
         Timer1()->SetMode(rb::Timer::ModeMultiple);
@@ -95,8 +97,10 @@ void SystemExtensionsWindow::CheckFolder(rb::FolderItemPtr folder) {
             if (SameText(name, "System.kext")) {
                 // Apple's own kernel; never a candidate.
             } else if (SameText(rb::Right(name, 5), ".kext")) {
+                // Only a folder of that name (in any case) holds plug-ins; a file does not
+                // hide its kernel extension.
                 rb::FolderItemPtr plugins = entry->Child(QStringLiteral("Plugins"));
-                if (plugins && plugins->Exists())
+                if (plugins && plugins->Directory())
                     CheckFolder(plugins);
                 else
                     itemsToCheck.push_back(entry);
@@ -104,7 +108,8 @@ void SystemExtensionsWindow::CheckFolder(rb::FolderItemPtr folder) {
                 itemsToCheck.push_back(entry);
             }
         }
-        rb::YieldToFramework();
+        rb::YieldToInput();
+        if (Closed()) return;
     }
 }
 
@@ -129,7 +134,7 @@ void SystemExtensionsWindow::CheckNext() {
 
     rb::Listbox* list = List();
     list->AddRow(QString());
-    list->SetCell(list->LastIndex(), 1, item->Name());
+    list->SetCell(list->LastIndex(), 1, rb::DisplayPath(item->Name()));
     list->SetRowPicture(list->LastIndex(), rb::IconMBS(*item, 16, 0));
     list->SetRowTag(list->LastIndex(), QVariant::fromValue(item));
     list->SetCell(list->LastIndex(), 2, rb::Join(platforms, QStringLiteral(", ")));

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <vector>
 
 #include "platform/base/PathBytes.h"
@@ -78,7 +77,7 @@ std::optional<QString> ResolveOnVolume(const QString& path, const QString& volum
 FolderItemPtr CFURLMBS::file() const {
     if (!followLinks_) {
         // A link taken as itself is there when it exists, dangling or not.
-        if (!QFileInfo(path_).exists() && !QFileInfo(path_).isSymLink()) return nullptr;
+        if (!FolderItem(path_, false).Exists()) return nullptr;
         return FolderItem::Make(path_);
     }
     // The volume is the Mac's for items on it, else the whole file system.

@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/base/PathBytes.h"
 #include "platform/base/Picture.h"
 #include "platform/base/RuntimeException.h"
 #include "platform/base/Services.h"
@@ -30,7 +30,7 @@ namespace {
 // device is never opened, and again on the descriptor, so a swap in between is caught.
 // O_NONBLOCK keeps a FIFO swapped in from blocking the open.
 int OpenRegular(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = EncodePath(path);
     struct stat st {};
     if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -122,8 +122,7 @@ void TextOutputStream::Close() {
 FileDates ReadFileDates(const QString& path) {
     FileDates dates;
     struct statx info {};
-    if (statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME | STATX_MTIME, &info) !=
-        0)
+    if (statx(AT_FDCWD, EncodePath(path).constData(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
         return dates;
     const auto toDate = [](const struct statx_timestamp& t) {
         return QDateTime::fromMSecsSinceEpoch(t.tv_sec * 1000 + t.tv_nsec / 1000000);
@@ -145,7 +144,7 @@ struct StatResult {
 
 StatResult StatPath(const QString& path, bool followLinks) {
     StatResult r;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = EncodePath(path);
     r.exists =
         (followLinks ? ::stat(native.constData(), &r.st) : ::lstat(native.constData(), &r.st)) == 0;
     return r;
@@ -174,7 +173,7 @@ std::optional<QString> TypeFromFinderInfo(const QByteArray& info) {
 }
 
 std::optional<QByteArray> ReadXattr(const QString& path, const char* name, bool followLinks) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = EncodePath(path);
     char buffer[64];
     const ssize_t n = followLinks ? ::getxattr(native.constData(), name, buffer, sizeof buffer)
                                   : ::lgetxattr(native.constData(), name, buffer, sizeof buffer);
@@ -182,35 +181,85 @@ std::optional<QByteArray> ReadXattr(const QString& path, const char* name, bool 
     return QByteArray(buffer, static_cast<qsizetype>(n));
 }
 
-// The Finder-information entry (entry id 9) of an AppleDouble file.
+// Reads exactly `size` bytes at `offset`; false when the file ends before or reading fails.
+bool ReadAt(int fd, qint64 offset, char* out, qint64 size) {
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out + done, static_cast<size_t>(size - done), offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// The Finder-information entry (entry id 9) of an AppleDouble file. Only the header, the
+// table up to that entry and the entry itself are read; a table that claims more entries than
+// any Mac writes is not searched beyond the first few, so a hostile companion costs little.
 std::optional<QByteArray> ReadAppleDoubleFinderInfo(const QString& path) {
     constexpr quint32 kAppleDoubleMagic = 0x00051607;
     constexpr quint32 kFinderInfoId = 9;
     constexpr int kHeaderSize = 26;
     constexpr int kEntrySize = 12;
+    constexpr int kMaxEntriesLooked = 16;
+    constexpr int kFinderInfoBytes = 32;
     // Only a regular file is opened: a FIFO or device named "._x" must not hold up a walk.
     const int fd = OpenRegular(path);
     if (fd < 0) return std::nullopt;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
+    std::optional<QByteArray> result;
+    char header[kHeaderSize];
+    if (ReadAt(fd, 0, header, kHeaderSize) && BigEndian32(header) == kAppleDoubleMagic) {
+        const auto* u = reinterpret_cast<const unsigned char*>(header);
+        const int entries = std::min((u[24] << 8) | u[25], kMaxEntriesLooked);
+        char table[kMaxEntriesLooked * kEntrySize];
+        // A table cut short is read as far as it goes.
+        int readable = 0;
+        while (readable < entries && ReadAt(fd, kHeaderSize + qint64(readable) * kEntrySize,
+                                            table + readable * kEntrySize, kEntrySize))
+            ++readable;
+        for (int i = 0; i < readable; ++i) {
+            const char* e = table + i * kEntrySize;
+            if (BigEndian32(e) != kFinderInfoId) continue;
+            const quint32 offset = BigEndian32(e + 4);
+            const quint32 length = std::min<quint32>(BigEndian32(e + 8), kFinderInfoBytes);
+            QByteArray info(static_cast<qsizetype>(length), Qt::Uninitialized);
+            // What lies within the file is taken, as a short read of the entry would give it.
+            qint64 got = 0;
+            while (got < length) {
+                const ssize_t n = ::pread(fd, info.data() + got, length - got, offset + got);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                got += n;
+            }
+            info.truncate(static_cast<qsizetype>(got));
+            result = info;
+            break;
+        }
     }
-    const QByteArray header = file.read(kHeaderSize);
-    if (header.size() < kHeaderSize || BigEndian32(header.constData()) != kAppleDoubleMagic)
-        return std::nullopt;
-    const auto* u = reinterpret_cast<const unsigned char*>(header.constData());
-    const int entries = (u[24] << 8) | u[25];
-    const QByteArray table = file.read(qint64(entries) * kEntrySize);
-    for (int i = 0; i + 1 <= entries && (i + 1) * kEntrySize <= table.size(); ++i) {
-        const char* e = table.constData() + i * kEntrySize;
-        if (BigEndian32(e) != kFinderInfoId) continue;
-        const quint32 offset = BigEndian32(e + 4);
-        const quint32 length = BigEndian32(e + 8);
-        if (!file.seek(offset)) return std::nullopt;
-        return file.read(qMin<qint64>(length, 32));
-    }
-    return std::nullopt;
+    ::close(fd);
+    return result;
+}
+
+// The last part of `path`; the path itself when it has no "/".
+QString LastPart(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The folder part of a cleaned absolute or relative `path` ("/" for "/x", "." for "x").
+QString FolderPart(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return QStringLiteral(".");
+    if (slash == 0) return QStringLiteral("/");
+    return path.left(slash);
+}
+
+// `path` made absolute against the working folder, as bytes allow.
+QString MakeAbsolute(const QString& path) {
+    if (path.startsWith(QLatin1Char('/'))) return path;
+    char buffer[4096];
+    const char* cwd = ::getcwd(buffer, sizeof buffer);
+    const QString base = cwd ? DecodePath(QByteArray(cwd)) : QStringLiteral("/");
+    return QDir::cleanPath(base + QLatin1Char('/') + path);
 }
 
 QString DisplayNameOf(const QString& name, bool isDirectory) {
@@ -242,16 +291,16 @@ FolderItem::FolderItem(QString path, bool followLinks)
     : path_(QDir::cleanPath(path)), followLinks_(followLinks) {}
 
 QString FolderItem::Name() const {
-    return QFileInfo(path_).fileName();
+    return LastPart(path_);
 }
 
 QString FolderItem::AbsolutePath() const {
-    return QFileInfo(path_).absoluteFilePath();
+    return MakeAbsolute(path_);
 }
 
 quint64 FolderItem::Length() const {
-    const QFileInfo info(path_);
-    return info.exists() ? static_cast<quint64>(info.size()) : 0;
+    const StatResult r = StatPath(path_, true);
+    return r.exists ? static_cast<quint64>(r.st.st_size) : 0;
 }
 
 std::optional<Date> FolderItem::CreationDate() const {
@@ -265,18 +314,17 @@ std::optional<Date> FolderItem::ModificationDate() const {
 }
 
 bool FolderItem::Delete() const {
-    if (Directory()) return QDir().rmdir(path_);
-    return QFile::remove(path_);
+    const QByteArray native = EncodePath(path_);
+    if (Directory()) return ::rmdir(native.constData()) == 0;
+    return ::unlink(native.constData()) == 0;
 }
 
 bool FolderItem::Exists() const {
-    if (followLinks_) return QFileInfo::exists(path_);
-    return StatPath(path_, false).exists;
+    return StatPath(path_, followLinks_).exists;
 }
 
 bool FolderItem::Directory() const {
-    if (followLinks_) return QFileInfo(path_).isDir();
-    const StatResult r = StatPath(path_, false);
+    const StatResult r = StatPath(path_, followLinks_);
     return r.exists && S_ISDIR(r.st.st_mode);
 }
 
@@ -288,12 +336,25 @@ FolderItemPtr FolderItem::Child(const QString& name) const {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
         name.contains(QLatin1Char('/')) || !Directory())
         return nullptr;
-    return std::make_shared<FolderItem>(JoinPath(path_, name), followLinks_);
+    const QString exact = JoinPath(path_, name);
+    if (StatPath(exact, false).exists) return std::make_shared<FolderItem>(exact, followLinks_);
+    // The Mac's file system ignores case: without an entry of that exact name, one whose name
+    // differs only in case is the child (the first in listing order when there are several).
+    std::optional<QString> match;
+    if (DIR* dir = ::opendir(EncodePath(path_).constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QString candidate = DecodePath(QByteArray(entry->d_name));
+            if (candidate.compare(name, Qt::CaseInsensitive) != 0) continue;
+            if (!match || candidate < *match) match = candidate;
+        }
+        ::closedir(dir);
+    }
+    return std::make_shared<FolderItem>(match ? JoinPath(path_, *match) : exact, followLinks_);
 }
 
 FolderItemPtr FolderItem::Parent() const {
     if (path_ == QLatin1String("/") || path_.isEmpty()) return nullptr;
-    const QString parent = QFileInfo(path_).absolutePath();
+    const QString parent = FolderPart(MakeAbsolute(path_));
     if (parent == path_) return nullptr;
     // The folder a walk came through is a folder, even where it was reached by a link.
     return FolderItem::Make(parent);
@@ -309,7 +370,7 @@ const FolderItem::Listing* FolderItem::Entries(bool fresh) const {
 
     auto listing = std::make_shared<Listing>();
     listing->stamp = r.st;
-    DIR* dir = ::opendir(QFile::encodeName(path_).constData());
+    DIR* dir = ::opendir(EncodePath(path_).constData());
     if (dir == nullptr) {
         listing_.reset();
         return nullptr;
@@ -317,7 +378,7 @@ const FolderItem::Listing* FolderItem::Entries(bool fresh) const {
     while (const dirent* entry = ::readdir(dir)) {
         const char* n = entry->d_name;
         if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
-        listing->names.push_back(QFile::decodeName(n));
+        listing->names.push_back(DecodePath(QByteArray(n)));
     }
     ::closedir(dir);
 
@@ -340,7 +401,9 @@ int FolderItem::Count() const {
 }
 
 FolderItemPtr FolderItem::TrueItem(int index) const {
-    const Listing* l = Entries(false);
+    // The listing Count made: changes since then wait for the next Count, so a walk over a
+    // folder that keeps changing reads it once and not once per entry.
+    const Listing* l = listing_ ? listing_.get() : Entries(false);
     if (l == nullptr || index < 1 || index > l->names.size()) return nullptr;
     return std::make_shared<FolderItem>(JoinPath(path_, l->names[index - 1]), false);
 }
@@ -353,7 +416,7 @@ QString FolderItem::MacType() const {
         if (auto info = ReadXattr(path_, name, followLinks_))
             return TypeFromFinderInfo(*info).value_or(QString());
     }
-    const QString companion = JoinPath(QFileInfo(path_).path(), kAppleDoublePrefix + Name());
+    const QString companion = JoinPath(FolderPart(path_), kAppleDoublePrefix + Name());
     if (auto info = ReadAppleDoubleFinderInfo(companion))
         return TypeFromFinderInfo(*info).value_or(QString());
     return {};
@@ -362,11 +425,16 @@ QString FolderItem::MacType() const {
 QString FolderItem::URLPath() const {
     QString path = path_;
     if (Directory() && !path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    if (EncodePath(path) == path.toUtf8())
+        return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    // Bytes that are no UTF-8 have no text form in a URL: each is percent-encoded as it is,
+    // so two names that differ only there keep two keys.
+    return QStringLiteral("file://") +
+           QString::fromLatin1(EncodePath(path).toPercentEncoding("/!$&'()*+,;=:@"));
 }
 
 QString FolderItem::UnixpathMBS() const {
-    const QString absolute = QFileInfo(path_).absoluteFilePath();
+    const QString absolute = MakeAbsolute(path_);
     return BelowRoot(absolute, MacRoot()).value_or(absolute);
 }
 
@@ -377,25 +445,24 @@ QString FolderItem::ShellPath() const {
 }
 
 QString FolderItem::DisplayName() const {
-    return DisplayNameOf(Name(), Directory());
+    return DisplayPath(DisplayNameOf(Name(), Directory()));
 }
 
 QString FolderItem::DisplayPathMBS(const QString& delimiter) const {
-    const QString absolute = QFileInfo(path_).absoluteFilePath();
+    const QString absolute = MakeAbsolute(path_);
     const QString root = MacRoot();
     const std::optional<QString> below = BelowRoot(absolute, root);
     QString base = below ? root : QStringLiteral("/");
     const QString rest = below ? *below : absolute;
-    QString shown =
-        base == QLatin1String("/") ? QString() : DisplayNameOf(QFileInfo(base).fileName(), true);
+    QString shown = base == QLatin1String("/") ? QString() : DisplayNameOf(LastPart(base), true);
     QString walked = base;
     for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         walked = JoinPath(walked, part);
         const bool isDirectory = part.endsWith(QLatin1String(".app"), Qt::CaseInsensitive) &&
-                                 (walked == path_ ? Directory() : QFileInfo(walked).isDir());
+                                 (walked == path_ ? Directory() : FolderItem(walked).Directory());
         shown += delimiter + DisplayNameOf(part, isDirectory);
     }
-    return shown;
+    return DisplayPath(shown);
 }
 
 std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {
@@ -410,7 +477,7 @@ std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {
 }
 
 std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {
-    const QByteArray native = QFile::encodeName(path_);
+    const QByteArray native = EncodePath(path_);
     if (native.isEmpty()) return nullptr;
     // Only a regular file is written: anything else already there (a FIFO, a device, a
     // socket) is refused before it is opened, and again on the descriptor should one have

@@ -64,6 +64,8 @@ FileDates ReadFileDates(const QString& path);
 // returns nullptr, which callers treat as nil. An item is either resolved (a symbolic link
 // at its path is followed, as for items made from paths) or taken as itself (items handed
 // out by TrueItem and their Child items: a link is then a file of its own, never followed).
+// Paths are texts in the lossless form of PathBytes.h, so every name on a volume, UTF-8 or
+// not, leads back to the same bytes; only the display forms replace what is no UTF-8.
 // One thread at a time may use an item.
 class FolderItem {
   public:
@@ -90,7 +92,9 @@ class FolderItem {
     bool Visible() const;
 
     // The item `name` inside this folder (existing or not); nullptr when this item is not
-    // an existing folder or `name` is not a plain file name.
+    // an existing folder or `name` is not a plain file name. As on the Mac's file system,
+    // which ignores case: without an entry of exactly that name, an entry whose name differs
+    // only in case is taken.
     FolderItemPtr Child(const QString& name) const;
     // The enclosing folder, resolved; nullptr at the file system's root.
     FolderItemPtr Parent() const;
@@ -100,9 +104,9 @@ class FolderItem {
     int Count() const;
     // The entry at 1-based `index`, in order of names compared ignoring case, taken as
     // itself (links not followed); nullptr when `index` is out of range. Count lists the
-    // folder; TrueItem numbers the entries as the last listing found them and lists again
-    // only when there is none or the folder's time stamps have changed since, so a walk
-    // "1 to Count" lists a folder once.
+    // folder; TrueItem numbers the entries as that listing found them (a snapshot: changes
+    // since show at the next Count) and lists only when there is none, so a walk "1 to Count"
+    // reads a folder once, however often it changes meanwhile.
     FolderItemPtr TrueItem(int index) const;
 
     // The four-character Mac file type from the item's Finder information: the extended
@@ -110,7 +114,8 @@ class FolderItem {
     // "user." before it), else the Finder-information entry of an AppleDouble file "._name"
     // beside the item. Empty for folders and when there is none.
     QString MacType() const;
-    // The item's file URL, percent-encoded, ending in "/" for a folder.
+    // The item's file URL, percent-encoded (a byte that is no UTF-8 as itself), ending in "/"
+    // for a folder.
     QString URLPath() const;
     // The POSIX path as the Mac sees it: for an item under the Mac root, its path below the
     // root (the root itself is "/"); else the native path.
@@ -118,11 +123,12 @@ class FolderItem {
     // The native path quoted for a shell command line.
     QString ShellPath() const;
     // The name as the Finder shows it: an application bundle (a folder ending in ".app",
-    // any case) without that ending, and ":" shown as "/".
+    // any case) without that ending, and ":" shown as "/"; bytes that are no UTF-8 as U+FFFD.
     QString DisplayName() const;
     // The display names from the volume down to this item joined with `delimiter`. The
     // volume is the Mac root (its folder's name; the root "/" has none, so such a path begins
-    // with the delimiter), or the file system's root for items outside it.
+    // with the delimiter), or the file system's root for items outside it. For display: bytes
+    // that are no UTF-8 as U+FFFD.
     QString DisplayPathMBS(const QString& delimiter) const;
 
     // nullptr when the item is no regular file or cannot be opened for reading.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <algorithm>
 
+#include "platform/base/PathBytes.h"
 #include "platform/base/Services.h"
 
 namespace rb {
@@ -19,7 +20,7 @@ QStringList Arguments(const QStringList& paths) {
 // Whether `path` can be looked at, and what it is now; links are not followed, as `file`
 // does not follow them either.
 bool StatusOf(const QString& path, struct stat* status) {
-    return ::lstat(QFile::encodeName(path).constData(), status) == 0;
+    return ::lstat(EncodePath(path).constData(), status) == 0;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {

@@ -5,8 +5,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
-#include <QFileInfo>
+#include <QDir>
 
+#include "platform/base/PathBytes.h"
 #include "platform/base/Services.h"
 
 namespace rb {
@@ -17,6 +18,24 @@ const QString kService = QStringLiteral("org.freedesktop.FileManager1");
 const QString kPath = QStringLiteral("/org/freedesktop/FileManager1");
 // The bus answers these itself; a hung peer must not hold up the window for long.
 constexpr int kBusTimeoutMs = 2000;
+
+// The file URL of `path` carrying its exact bytes, percent-encoded: a name that is no UTF-8
+// has no other form that leads back to it.
+QUrl FileUrl(const QString& path) {
+    const QByteArray bytes = EncodePath(path);
+    return QUrl(
+        QStringLiteral("file://") + QString::fromLatin1(bytes.toPercentEncoding("/!$&'()*+,;=:@~")),
+        QUrl::StrictMode);
+}
+
+// The folder that holds `path`, made absolute.
+QString FolderOf(const QString& path) {
+    const QString absolute =
+        path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    const QString clean = QDir::cleanPath(absolute);
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : clean.left(slash);
+}
 
 }  // namespace
 
@@ -42,8 +61,7 @@ bool FreedesktopFileManager::FileManagerPresent() {
 }
 
 bool FreedesktopFileManager::OpenFolderOf(const QString& path) {
-    const QString folder = QFileInfo(path).absolutePath();
-    return openFolder_ && openFolder_(QUrl::fromLocalFile(folder));
+    return openFolder_ && openFolder_(FileUrl(FolderOf(path)));
 }
 
 bool FreedesktopFileManager::ShowItem(const QString& path) {
@@ -52,12 +70,12 @@ bool FreedesktopFileManager::ShowItem(const QString& path) {
 
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+    call << QStringList{FileUrl(path).toString(QUrl::FullyEncoded)} << QString();
     // Starting a file manager may take a while: the answer is awaited in the background,
     // and a failure there falls back to the folder.
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), nullptr);
     auto openFolder = openFolder_;
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    const QUrl folder = FileUrl(FolderOf(path));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [openFolder, folder](QDBusPendingCallWatcher* w) {
                          if (w->isError() && openFolder) openFolder(folder);

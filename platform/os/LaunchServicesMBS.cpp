@@ -1,16 +1,16 @@
 #include "platform/os/LaunchServicesMBS.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
+#include "platform/base/PathBytes.h"
 #include "platform/base/Plist.h"
 #include "platform/base/SystemInfo.h"
 
@@ -25,8 +25,21 @@ using FileId = std::pair<quint64, quint64>;
 
 std::optional<FileId> IdOf(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    if (::stat(EncodePath(path).constData(), &st) != 0) return std::nullopt;
     return FileId{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// `path` with every link resolved; empty when it cannot be.
+QString Canonical(const QString& path) {
+    char* resolved = ::realpath(EncodePath(path).constData(), nullptr);
+    if (resolved == nullptr) return {};
+    const QString canonical = DecodePath(QByteArray(resolved));
+    std::free(resolved);
+    return canonical;
+}
+
+QString Join(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
 bool Inside(const QString& canonicalPath, const QString& canonicalRoot) {
@@ -50,10 +63,10 @@ FolderItemPtr LaunchServicesFindApplicationForInfoMBS(const QString& /*creator*/
                                                       const QString& bundleID,
                                                       const QString& /*name*/) {
     if (bundleID.isEmpty()) return nullptr;
-    const QString volume = QFileInfo(MacRoot()).canonicalFilePath();
-    const QString applications = QDir(MacRoot()).filePath(QStringLiteral("Applications"));
+    const QString volume = Canonical(MacRoot());
+    const QString applications = Join(MacRoot(), QStringLiteral("Applications"));
     // Everything followed must resolve inside this folder, itself inside the Mac volume.
-    const QString root = QFileInfo(applications).canonicalFilePath();
+    const QString root = Canonical(applications);
     if (!Inside(root, volume)) return nullptr;
 
     QSet<FileId> seen;  // folders, bundles and Info.plist files
@@ -62,9 +75,7 @@ FolderItemPtr LaunchServicesFindApplicationForInfoMBS(const QString& /*creator*/
 
     // A bundle counts only when its Info.plist, links resolved, lies inside the root too.
     const auto matches = [&](const QString& bundle) {
-        const QString plist =
-            QFileInfo(QDir(bundle).filePath(QStringLiteral("Contents/Info.plist")))
-                .canonicalFilePath();
+        const QString plist = Canonical(Join(bundle, QStringLiteral("Contents/Info.plist")));
         if (!Inside(plist, root) || !FirstVisit(seen, plist)) return false;
         return PlistString(plist, QStringLiteral("CFBundleIdentifier"))
                    .compare(bundleID, Qt::CaseInsensitive) == 0;
@@ -76,17 +87,27 @@ FolderItemPtr LaunchServicesFindApplicationForInfoMBS(const QString& /*creator*/
         QStringList next;
         for (const QString& folder : level) {
             QStringList folders;
-            QDirIterator it(folder,
-                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            while (it.hasNext()) {
-                it.next();
+            DIR* dir = ::opendir(EncodePath(folder).constData());
+            if (dir == nullptr) continue;
+            while (const dirent* entry = ::readdir(dir)) {
+                const QByteArray name(entry->d_name);
+                if (name == "." || name == "..") continue;
                 // Every entry costs, files too: a huge tree ends the search unanswered.
-                if (++entries > kMaxLaunchServicesEntries) return nullptr;
-                const QFileInfo entry = it.fileInfo();
-                if (!entry.isDir()) continue;
-                if (entry.isSymLink() && !Inside(entry.canonicalFilePath(), root)) continue;
-                folders << entry.filePath();
+                if (++entries > kMaxLaunchServicesEntries) {
+                    ::closedir(dir);
+                    return nullptr;
+                }
+                const QString path = Join(folder, DecodePath(name));
+                const QByteArray native = EncodePath(path);
+                struct stat st {};
+                if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+                struct stat link {};
+                if (::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode) &&
+                    !Inside(Canonical(path), root))
+                    continue;
+                folders << path;
             }
+            ::closedir(dir);
             std::sort(folders.begin(), folders.end());  // one folder: in name order
             for (const QString& path : std::as_const(folders)) {
                 if (!FirstVisit(seen, path)) continue;

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/PathBytes.h"
 #include "platform/base/Services.h"
 
 extern char** environ;
@@ -41,8 +41,9 @@ struct SpawnRequest {
     std::vector<QByteArray> environment;
 
     SpawnRequest(const QString& program, const QStringList& args) {
-        arguments.push_back(QFile::encodeName(program));
-        for (const QString& a : args) arguments.push_back(QFile::encodeName(a));
+        // Paths among the arguments carry their bytes as PathBytes.h gives them.
+        arguments.push_back(EncodePath(program));
+        for (const QString& a : args) arguments.push_back(EncodePath(a));
         for (char** e = environ; e && *e; ++e) environment.emplace_back(*e);
         path = Resolve(arguments.front());
     }

@@ -1,19 +1,24 @@
 #include "platform/ui/SpotlightQuery.h"
 
 #include <dirent.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
-#include <QFileSystemWatcher>
 #include <QHash>
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <atomic>
-#include <condition_variable>
+#include <cerrno>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
+#include "platform/base/PathBytes.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/ui/Dispatch.h"
 
@@ -25,6 +30,10 @@ namespace {
 constexpr int kBatchItems = 256;
 constexpr qint64 kBatchMs = 100;
 
+// What changes a watched folder's entries.
+constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
+
 const QLatin1String kAppleDoublePrefix("._");
 
 QString Join(const QString& folder, const QString& name) {
@@ -33,13 +42,13 @@ QString Join(const QString& folder, const QString& name) {
 
 // The entry names of a folder without "." and ".."; nullopt when it cannot be read.
 std::optional<QStringList> ReadNames(const QString& folder) {
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR* dir = ::opendir(EncodePath(folder).constData());
     if (dir == nullptr) return std::nullopt;
     QStringList names;
     while (const dirent* entry = ::readdir(dir)) {
         const char* n = entry->d_name;
         if ((n[0] == '.' && n[1] == '\0') || (n[0] == '.' && n[1] == '.' && n[2] == '\0')) continue;
-        names << QFile::decodeName(n);
+        names << DecodePath(QByteArray(n));
     }
     ::closedir(dir);
     return names;
@@ -81,7 +90,9 @@ SpotlightQuery::Selection SpotlightQuery::Parse(const QString& query) {
     return selection;
 }
 
-// The thread that walks the volume, then rescans folders the watcher reports.
+// The thread that walks the volume, then watches the folders that matter (inotify, on this
+// thread: the main thread neither watches nor hears of folders, only of results that came
+// or went) and rescans those that change.
 class SpotlightQuery::Worker {
   public:
     Worker(SpotlightQuery* owner, quint64 generation, QString root, Selection selection)
@@ -89,26 +100,26 @@ class SpotlightQuery::Worker {
           generation_(generation),
           root_(std::move(root)),
           applications_(Join(root_, QStringLiteral("Applications"))),
-          selection_(selection) {
+          selection_(selection),
+          wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         thread_ = std::thread([this] { Main(); });
     }
     ~Worker() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
+        stop_ = true;
+        const quint64 one = 1;
+        if (wake_ >= 0 && ::write(wake_, &one, sizeof one) < 0) {
+            // The walk looks at stop_ anyway; only the wait would miss it, and it has a timeout.
         }
-        wake_.notify_all();
         thread_.join();
+        if (notify_ >= 0) ::close(notify_);
+        if (wake_ >= 0) ::close(wake_);
     }
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    void Rescan(const QString& folder) {
-        {
-            std::lock_guard lock(mutex_);
-            rescans_.insert(folder);
-        }
-        wake_.notify_all();
+    QStringList Watched() const {
+        std::lock_guard lock(mutex_);
+        return QStringList(watched_.cbegin(), watched_.cend());
     }
 
   private:
@@ -116,30 +127,71 @@ class SpotlightQuery::Worker {
 
     void Main() {
         struct stat st {};
-        if (::stat(QFile::encodeName(root_).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+        const bool root = ::stat(EncodePath(root_).constData(), &st) == 0 && S_ISDIR(st.st_mode);
         device_ = st.st_dev;
         sinceFlush_.start();
-        Walk(root_);
+        if (root) Walk(root_, nullptr);
         if (Stopping()) return;
-        Flush(true);
-        PostWatch(listings_.keys());
+        // The end of the first gathering is always reported, also when it found nothing.
+        Flush(true, true);
+        if (!root) return;
+        notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (notify_ < 0) return;  // no watching: later changes go unreported
+        Watch(listings_.keys());
 
         for (;;) {
-            QSet<QString> folders;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stop_.load() || !rescans_.isEmpty(); });
-                if (stop_) return;
-                folders.swap(rescans_);
-            }
-            QStringList watchNow;
+            pollfd fds[2] = {{notify_, POLLIN, 0}, {wake_, POLLIN, 0}};
+            const int ready = ::poll(fds, wake_ >= 0 ? 2 : 1, wake_ >= 0 ? -1 : 200);
+            if (Stopping()) return;
+            if (ready < 0 && errno != EINTR) return;
+            const QSet<QString> folders = ReadChanges();
+            QStringList watchNow;  // folders whose listing is kept from now on
             for (const QString& folder : folders) {
                 if (Stopping()) return;
                 RescanOne(folder, watchNow);
             }
             Flush(true);
-            if (!watchNow.isEmpty()) PostWatch(watchNow);
+            Watch(watchNow);
         }
+    }
+
+    void Watch(const QStringList& folders) {
+        for (const QString& folder : folders) {
+            if (Stopping()) return;
+            const int wd = ::inotify_add_watch(notify_, EncodePath(folder).constData(), kWatchMask);
+            if (wd < 0) continue;  // gone, unreadable, or the system's limit of watches reached
+            const auto old = watches_.constFind(wd);
+            std::lock_guard lock(mutex_);
+            if (old != watches_.constEnd()) watched_.remove(*old);
+            watches_.insert(wd, folder);
+            watched_.insert(folder);
+        }
+    }
+
+    // The watched folders that changed since the last call.
+    QSet<QString> ReadChanges() {
+        QSet<QString> folders;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(notify_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                const auto it = watches_.constFind(event->wd);
+                if (it == watches_.constEnd()) continue;
+                folders.insert(*it);
+                // A folder moved away is no longer at its path: stop watching it there.
+                if ((event->mask & IN_MOVE_SELF) != 0) ::inotify_rm_watch(notify_, event->wd);
+                if ((event->mask & IN_IGNORED) != 0) {
+                    std::lock_guard lock(mutex_);
+                    watched_.remove(*it);
+                    watches_.erase(it);
+                }
+            }
+        }
+        return folders;
     }
 
     // Whether the entry `name` of a folder read as `names` is a result; descends into folders.
@@ -147,7 +199,7 @@ class SpotlightQuery::Worker {
     Kind Classify(const QString& path, const QString& name, const QSet<QString>& names) {
         if (name.startsWith(kAppleDoublePrefix) && names.contains(name.mid(2))) return Kind::Other;
         struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return Kind::Other;
+        if (::lstat(EncodePath(path).constData(), &st) != 0) return Kind::Other;
         if (S_ISLNK(st.st_mode)) return Kind::Other;
         if (S_ISDIR(st.st_mode)) {
             if (st.st_dev != device_) return Kind::Other;  // another mounted file system
@@ -162,7 +214,9 @@ class SpotlightQuery::Worker {
         return Kind::Other;
     }
 
-    void Walk(const QString& start) {
+    // Walks `start` and what lies below it; folders whose listing is kept from now on are
+    // added to `kept` when given.
+    void Walk(const QString& start, QStringList* kept) {
         std::vector<QString> stack{start};
         while (!stack.empty() && !Stopping()) {
             const QString folder = std::move(stack.back());
@@ -191,77 +245,82 @@ class SpotlightQuery::Worker {
                         break;
                 }
             }
-            if (resultHere || folder == applications_) listings_.insert(folder, set);
+            if (resultHere || folder == applications_) {
+                if (kept && !listings_.contains(folder)) *kept << folder;
+                listings_.insert(folder, set);
+            }
         }
     }
 
-    // Compares a watched folder with what it held before: new entries are walked, results
-    // that went are removed.
+    // Compares a watched folder with what it held before: new entries are looked at (new
+    // folders walked), results under entries that went are removed. Entries that stayed are
+    // not looked at again, so a change costs what changed, not the whole folder.
     void RescanOne(const QString& folder, QStringList& watchNow) {
         const std::optional<QStringList> names = ReadNames(folder);
         const QSet<QString> now =
             names ? QSet<QString>(names->cbegin(), names->cend()) : QSet<QString>();
         const QSet<QString> before = listings_.value(folder);
-        bool resultHere = false;
+        QSet<QString> look;
         for (const QString& name : now) {
+            if (before.contains(name)) continue;
+            look.insert(name);
+            // A companion that came later may make its item an application.
+            if (name.startsWith(kAppleDoublePrefix) && now.contains(name.mid(2)))
+                look.insert(name.mid(2));
+        }
+        for (const QString& name : look) {
             if (Stopping()) return;
             const QString path = Join(folder, name);
             const Kind kind = Classify(path, name, now);
-            if (kind == Kind::Result || kind == Kind::ResultFolder) {
-                resultHere = true;
-                Found(path);
-            }
-            if ((kind == Kind::Folder || kind == Kind::ResultFolder) && !before.contains(name)) {
-                const qsizetype known = listings_.size();
-                Walk(path);
-                if (listings_.size() != known) watchNow << listings_.keys();
-            }
+            if (kind == Kind::Result || kind == Kind::ResultFolder) Found(path);
+            if ((kind == Kind::Folder || kind == Kind::ResultFolder) && !before.contains(name))
+                Walk(path, &watchNow);
         }
-        const QString prefix = Join(folder, QString());
-        for (auto it = known_.begin(); it != known_.end();) {
-            if (it->startsWith(prefix) &&
-                !now.contains(it->mid(prefix.size()).section(QLatin1Char('/'), 0, 0))) {
-                batchRemoved_ << *it;
-                it = known_.erase(it);
-            } else {
-                ++it;
-            }
+        for (const QString& name : before) {
+            if (now.contains(name)) continue;
+            ForgetUnder(Join(folder, name));
         }
-        if (names && (resultHere || folder == applications_))
+        // A watched folder keeps its listing, so that its next change costs only what changed.
+        if (names)
             listings_.insert(folder, now);
         else
             listings_.remove(folder);
     }
 
+    // Removes the result `path` and every result below it.
+    void ForgetUnder(const QString& path) {
+        const QString below = Join(path, QString());
+        if (auto it = known_.find(path); it != known_.end()) {
+            batchRemoved_ << *it;
+            known_.erase(it);
+        }
+        for (auto it = known_.lower_bound(below); it != known_.end() && it->startsWith(below);) {
+            batchRemoved_ << *it;
+            it = known_.erase(it);
+        }
+    }
+
     void Found(const QString& path) {
-        if (known_.contains(path)) return;
-        known_.insert(path);
+        if (!known_.insert(path).second) return;
         batchAdded_ << path;
         Flush(false);
     }
 
-    void Flush(bool force) {
-        if (batchAdded_.isEmpty() && batchRemoved_.isEmpty()) return;
+    // Posts what gathered; `always` posts also nothing, to be reported as an event.
+    void Flush(bool force, bool always = false) {
+        if (!always && batchAdded_.isEmpty() && batchRemoved_.isEmpty()) return;
         if (!force && batchAdded_.size() < kBatchItems && sinceFlush_.elapsed() < kBatchMs) return;
         SpotlightQuery* owner = owner_;
         const quint64 generation = generation_;
         QMetaObject::invokeMethod(
             owner,
-            [owner, generation, added = batchAdded_, removed = batchRemoved_] {
-                owner->Deliver(generation, added, removed);
+            [owner, generation, always, added = batchAdded_, removed = batchRemoved_] {
+                owner->Deliver(generation, added, removed, always);
             },
             Qt::QueuedConnection);
         batchAdded_.clear();
         batchRemoved_.clear();
         sinceFlush_.restart();
-    }
-
-    void PostWatch(const QStringList& folders) {
-        SpotlightQuery* owner = owner_;
-        const quint64 generation = generation_;
-        QMetaObject::invokeMethod(
-            owner, [owner, generation, folders] { owner->GatheringDone(generation, folders); },
-            Qt::QueuedConnection);
     }
 
     SpotlightQuery* const owner_;
@@ -272,16 +331,19 @@ class SpotlightQuery::Worker {
     dev_t device_ = 0;
 
     // The thread's own.
-    QSet<QString> known_;
+    std::set<QString> known_;  // ordered, so the results below a folder are one range
     QHash<QString, QSet<QString>> listings_;  // folders holding results, and Applications
     QStringList batchAdded_;
     QStringList batchRemoved_;
     QElapsedTimer sinceFlush_;
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
+    QHash<int, QString> watches_;  // by watch descriptor
+
+    mutable std::mutex mutex_;
+    QSet<QString> watched_;  // under mutex_: read by the main thread (tests)
     std::atomic<bool> stop_{false};
-    QSet<QString> rescans_;
+    const int wake_;  // an eventfd written once to end the wait
+    int notify_ = -1;
     std::thread thread_;
 };
 
@@ -304,16 +366,15 @@ void SpotlightQuery::Run() {
 void SpotlightQuery::Stop() {
     ++generation_;  // what the old thread posted is dropped
     worker_.reset();
-    delete watcher_.data();
     items_.clear();
 }
 
 QStringList SpotlightQuery::WatchedFolders() const {
-    return watcher_ ? watcher_->directories() : QStringList();
+    return worker_ ? worker_->Watched() : QStringList();
 }
 
 void SpotlightQuery::Deliver(quint64 generation, const QStringList& added,
-                             const QStringList& removed) {
+                             const QStringList& removed, bool always) {
     if (generation != generation_ || !worker_) return;
     std::vector<SpotlightItemPtr> addedItems, removedItems;
     for (const QString& path : added) {
@@ -327,24 +388,8 @@ void SpotlightQuery::Deliver(quint64 generation, const QStringList& added,
         removedItems.push_back(it->second);
         items_.erase(it);
     }
-    if (addedItems.empty() && removedItems.empty()) return;
+    if (!always && addedItems.empty() && removedItems.empty()) return;
     Dispatch([&] { Event_Changed(addedItems, {}, removedItems); });
-}
-
-void SpotlightQuery::GatheringDone(quint64 generation, const QStringList& watch) {
-    if (generation != generation_ || !worker_) return;
-    if (!watcher_) {
-        watcher_ = new QFileSystemWatcher(this);
-        connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
-                [this](const QString& folder) {
-                    if (worker_) worker_->Rescan(folder);
-                });
-    }
-    QStringList fresh;
-    const QStringList watched = watcher_->directories();
-    for (const QString& folder : watch)
-        if (!watched.contains(folder) && !fresh.contains(folder)) fresh << folder;
-    if (!fresh.isEmpty()) watcher_->addPaths(fresh);
 }
 
 }  // namespace rb

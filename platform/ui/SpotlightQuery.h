@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,8 +10,6 @@
 
 #include "platform/base/FolderItem.h"
 #include "platform/base/RuntimeException.h"
-
-class QFileSystemWatcher;
 
 namespace rb {
 
@@ -40,9 +37,12 @@ using SpotlightItemPtr = std::shared_ptr<SpotlightItem>;
 //   kMDItemContentType = "com.apple.application-file"     (a file of Mac type APPL)
 //   kMDItemContentType = "com.apple.application"          (both)
 // terms joined by "or" ("=" or "=="; "or", "OR" or "||"). Results come on the main thread
-// through Changed, in batches while the walk goes on; afterwards the Applications folder and
-// every folder where a result lies are watched, and results that appear or vanish there
-// come as further Changed events. Nothing of the query touches a widget from its thread.
+// through Changed, in batches while the walk goes on; the walk's end is always one Changed
+// event (its added list empty when nothing was left to add), as a metadata query reports the
+// end of its first gathering. Afterwards the query's thread watches the Applications folder
+// and every folder where a result lies, and results that appear or vanish there come as
+// further Changed events, each with only what changed. Nothing of the query touches a
+// widget from its thread.
 class SpotlightQuery : public QObject {
   public:
     SpotlightQuery();
@@ -86,14 +86,13 @@ class SpotlightQuery : public QObject {
 
   private:
     class Worker;
-    void Deliver(quint64 generation, const QStringList& added, const QStringList& removed);
-    void GatheringDone(quint64 generation, const QStringList& watch);
+    void Deliver(quint64 generation, const QStringList& added, const QStringList& removed,
+                 bool always);
 
     QString query_;
     bool synchronous_ = false;
     quint64 generation_ = 0;
     std::unique_ptr<Worker> worker_;
-    QPointer<QFileSystemWatcher> watcher_;
     std::map<QString, SpotlightItemPtr> items_;  // by path, so a removed item is the one added
 };
 

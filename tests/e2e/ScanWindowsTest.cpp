@@ -1,6 +1,7 @@
 // Starts the real program on a private Xvfb display against a small Mac root, presses a scan
-// button of the main window, waits for the scan to judge its one candidate and closes the
-// scan window with Ctrl+W, then the program with Ctrl+W.
+// button of the main window, waits for the scan to judge its one candidate (or, on a volume
+// without applications, for the scan's end) and closes the scan window with Ctrl+W, then the
+// program with Ctrl+W.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
 
 #include "support/MacFixtures.h"
 #include "support/TraceReader.h"
@@ -74,10 +77,40 @@ class ScanWindowEndToEnd : public ::testing::Test {
         return false;
     }
 
+    // The darkest grey (0 black, 1 white) of the window whose title matches `pattern`, in the
+    // rectangle of its content at (x, y), w x h; nullopt when no picture could be taken.
+    std::optional<double> Darkest(const QString& pattern, int x, int y, int w, int h) {
+        const QString id =
+            xvfb_->XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--name"), pattern});
+        if (id.isEmpty() || id.contains(u'\n')) return std::nullopt;
+        QProcess import;
+        import.setProcessEnvironment(testsupport::ClientEnvironment(xvfb_->Display()));
+        // The menu bar (19 pixels) lies above the content.
+        import.start(
+            QStringLiteral("import"),
+            {QStringLiteral("-window"), id, QStringLiteral("-crop"),
+             QStringLiteral("%1x%2+%3+%4").arg(w).arg(h).arg(x).arg(y + 19),
+             QStringLiteral("-colorspace"), QStringLiteral("gray"), QStringLiteral("-format"),
+             QStringLiteral("%[fx:minima]"), QStringLiteral("info:")});
+        if (!import.waitForFinished(10000) || import.exitCode() != 0) return std::nullopt;
+        bool ok = false;
+        const double darkest = QString::fromUtf8(import.readAllStandardOutput()).toDouble(&ok);
+        return ok ? std::optional<double>(darkest) : std::nullopt;
+    }
+
     // Presses the scan button at (x, y) of the main window's content, waits for the scan
     // window (its title matching `pattern`) and for the tool to judge the executable whose
     // path ends in `executable`, then closes both windows with Ctrl+W.
     void Run(int x, int y, const QString& pattern, const QString& executable) {
+        Run(
+            x, y, pattern, [this, executable] { return WaitUntilCalled(executable, 30000); },
+            "the scan did not judge its candidate");
+    }
+
+    // As above, with `done` telling when the scan has got as far as the test wants.
+    void Run(int x, int y, const QString& pattern, const std::function<bool()>& done,
+             const char* notDone) {
         xvfb_ = std::make_unique<Xvfb>();
         ASSERT_FALSE(xvfb_->Display().isEmpty()) << "Xvfb did not start";
         QProcessEnvironment env = testsupport::ClientEnvironment(xvfb_->Display());
@@ -99,7 +132,7 @@ class ScanWindowEndToEnd : public ::testing::Test {
         ASSERT_TRUE(Xdo({QStringLiteral("search"), QStringLiteral("--sync"),
                          QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern}))
             << "the scan window did not open";
-        ASSERT_TRUE(WaitUntilCalled(executable, 30000)) << "the scan did not judge its candidate";
+        ASSERT_TRUE(done()) << notDone;
 
         // The window is gone before the key's release reaches it, so xdotool's status says
         // nothing; the window's absence does.
@@ -149,6 +182,27 @@ TEST_F(ScanWindowEndToEnd, ApplicationScanOpensJudgesAndClosesWithCtrlW) {
     // "PPC-Programme suchen": 42,437 187x20.
     Run(135, 447, QStringLiteral("^Installierte Power-PC-Programme\\.$"),
         QStringLiteral("/Old Times.app/Contents/MacOS/Old Times"));
+}
+
+// What KELVARO_ROOT=/ is on most Linux machines: no Applications folder and no application
+// anywhere. The scan ends (the bar goes, the message shows) without running the tool.
+TEST_F(ScanWindowEndToEnd, ApplicationScanEndsOnAVolumeWithoutApplications) {
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        GTEST_SKIP() << "import (ImageMagick) is needed to see the message";
+    const QString pattern = QStringLiteral("^Installierte Power-PC-Programme\\.$");
+    const auto messageShown = [this, &pattern] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && app_.state() == QProcess::Running) {
+            // The message's black letters over the empty list (its first line's left part).
+            if (const auto darkest = Darkest(pattern, 42, 141, 300, 36); darkest && *darkest < 0.3)
+                return true;
+            app_.waitForFinished(200);
+        }
+        return false;
+    };
+    Run(135, 447, pattern, messageShown, "the scan did not end with its message");
+    EXPECT_FALSE(QFile::exists(calls_)) << "the tool ran on a volume without applications";
 }
 
 TEST_F(ScanWindowEndToEnd, ExtensionScanOpensJudgesAndClosesWithCtrlW) {

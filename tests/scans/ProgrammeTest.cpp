@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include "platform/base/PathBytes.h"
 #include "scans/Programme.h"
 #include "scans/ScanRoot.h"
 #include "shell/InfoWindow.h"
@@ -186,6 +188,69 @@ TEST_F(ApplicationScan, NothingFoundShowsTheMessageOnTheFirstTick) {
     EXPECT_EQ(w->bar()->Maximum(), 0);
     ASSERT_TRUE(WaitForEnd(w));
     EXPECT_TRUE(w->InfoLabel()->Visible());
+}
+
+// No Applications folder and no application anywhere: the query's first gathering reports
+// nothing, which starts the timer, and the scan ends with the message.
+TEST_F(ApplicationScan, AVolumeWithoutApplicationsEndsWithTheMessage) {
+    ASSERT_TRUE(root.Write(QStringLiteral("System/Library/CoreServices/SystemVersion.plist"), ""));
+    Programme* w = Programme::Instance();
+    EXPECT_EQ(w->Timer1()->Mode(), rb::Timer::ModeOff);
+    ASSERT_TRUE(WaitForEnd(w));
+    EXPECT_TRUE(w->InfoLabel()->Visible());
+    EXPECT_EQ(w->List()->ListCount(), 0);
+}
+
+// Names that are no UTF-8, found by the walk and by the query: each is judged once, by its
+// own bytes, and shown with U+FFFD.
+TEST_F(ApplicationScan, ForeignNamesAreFoundJudgedOnceAndShown) {
+    using fixtures::FromBytes;
+    const QString apps = root.Path(QStringLiteral("Applications/"));
+    const QByteArray ppc = fixtures::ThinMachO(Arch::Ppc, fixtures::MachOType::Executable);
+    const QByteArray intel = fixtures::ThinMachO(Arch::X86_64, fixtures::MachOType::Executable);
+    ASSERT_TRUE(fixtures::MakeBundle(apps + FromBytes("Caf\xe9 PPC.app"),
+                                     QStringLiteral("example.a"), ppc));
+    ASSERT_TRUE(fixtures::MakeBundle(apps + FromBytes("Caf\xff PPC.app"),
+                                     QStringLiteral("example.b"), intel));
+    ASSERT_TRUE(fixtures::MakeBundle(apps + FromBytes("Spiele\xff/Deep PPC.app"),
+                                     QStringLiteral("example.c"), ppc));
+    Programme* w = Programme::Instance();
+    ASSERT_TRUE(
+        QTest::qWaitFor([w] { return w->dic->Count() == 3 && !w->bar()->Visible(); }, 20000));
+    // Both verdicts need the tool to have read the code by the name's bytes: "Caf\xe9 PPC" is
+    // listed for its PowerPC code, "Caf\xff PPC" (Intel code) is not, whatever its name says.
+    EXPECT_EQ(Rows(w), (QStringList{QStringLiteral("Deep PPC | /Applications/Spiele\uFFFD"),
+                                    QStringLiteral("Caf\uFFFD PPC | /Applications")}));
+    const auto listed = w->List()->CellTag(1, 0).value<rb::FolderItemPtr>();
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(rb::EncodePath(listed->NativePath()), rb::EncodePath(apps) + "Caf\xe9 PPC.app");
+    QList<QByteArray> examined;
+    for (const QString& path : runner.Examined()) examined << rb::EncodePath(path);
+    for (const char* executable :
+         {"Caf\xe9 PPC.app/Contents/MacOS/main", "Caf\xff PPC.app/Contents/MacOS/main"})
+        EXPECT_EQ(examined.count(rb::EncodePath(apps) + executable), 1) << executable;
+}
+
+// Closed by a command while its walk lets input through: the walk stops, the window lives
+// until the walk has returned, and no tick or query follows.
+TEST_F(ApplicationScan, ClosedWhileWalking) {
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(root.MakeDir(QStringLiteral("Applications/F%1/G").arg(i)));
+    int entriesAtClose = -1;
+    QTimer::singleShot(0, [&] {
+        Programme* walking = Programme::Instance();  // the one being built, no second scan
+        entriesAtClose = walking->barMaximum;
+        walking->Close();
+    });
+    QPointer<Programme> w = Programme::Instance();
+    ASSERT_NE(entriesAtClose, -1) << "the walk let no queued event through";
+    ASSERT_FALSE(w.isNull()) << "destroyed under its own walk";
+    EXPECT_TRUE(w->Closed);
+    EXPECT_EQ(w->Timer1()->Mode(), rb::Timer::ModeOff);
+    EXPECT_FALSE(w->SpotlightQuery1()->Running());
+    EXPECT_FALSE(w->Visible());
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, 5000));
+    EXPECT_EQ(runner.Count(), 0);
 }
 
 TEST_F(ApplicationScan, WithoutApplicationsFolderOnlyTheQueryStartsTheTimer) {

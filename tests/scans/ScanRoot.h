@@ -19,6 +19,7 @@
 class ScanRoot {
   public:
     ScanRoot() = default;
+    ~ScanRoot() { fixtures::RemoveContents(dir_.path()); }
     ScanRoot(const ScanRoot&) = delete;
     ScanRoot& operator=(const ScanRoot&) = delete;
 

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/base/PathBytes.h"
 #include "scans/ScanRoot.h"
 #include "scans/SystemExtensionsWindow.h"
 #include "shell/InfoWindow.h"
@@ -137,6 +138,39 @@ TEST_F(ExtensionScan, QueuesTheThreeFoldersAndListsTheLastQueuedFirst) {
     EXPECT_FALSE(w->bar()->Visible());
     EXPECT_FALSE(w->InfoLabel()->Visible());
     EXPECT_EQ(w->bar()->Value(), 12);
+}
+
+// Names that are no UTF-8 are found, examined by their bytes and shown with U+FFFD; a
+// plug-ins folder is found in any case of letters, and a file named "Plugins" is no folder.
+TEST_F(ExtensionScan, ForeignNamesAndPlugInsSpellings) {
+    using fixtures::FromBytes;
+    const QString le = root.Path(QStringLiteral("Library/Extensions/"));
+    const QByteArray ppcKext = fixtures::ThinMachO(Arch::Ppc, kKext);
+    ASSERT_TRUE(fixtures::MakeBundle(le + FromBytes("Gr\xfcn.kext"),
+                                     QStringLiteral("example.gruen"), ppcKext));
+    ASSERT_TRUE(fixtures::MakeKextWithPlugIns(le + QStringLiteral("Case.kext"), ppcKext,
+                                              QStringLiteral("PlugIns"),
+                                              {QStringLiteral("CaseInner.kext")}));
+    ASSERT_TRUE(fixtures::MakeKextWithPluginsFile(le + QStringLiteral("File.kext"), ppcKext));
+
+    SystemExtensionsWindow* w = Open();
+    EXPECT_EQ(QueuedNames(w).join(u','),
+              QStringLiteral("CaseInner.kext,File.kext,") + FromBytes("Gr\xfcn.kext"));
+    ASSERT_TRUE(Finish(w));
+    QStringList names;
+    for (const Row& row : Rows(w)) names << row.name;
+    // The tool read the code itself, through the name's bytes.
+    ASSERT_FALSE(Rows(w).empty());
+    EXPECT_EQ(Rows(w).front().platforms, QStringLiteral("PPC 32bit"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Gr\uFFFDn.kext"), QStringLiteral("File.kext"),
+                                  QStringLiteral("CaseInner.kext")}));
+    QList<QByteArray> examined;
+    for (const QString& path : runner.Examined()) examined << rb::EncodePath(path);
+    EXPECT_TRUE(examined.contains(rb::EncodePath(le) + "Gr\xfcn.kext/Contents/MacOS/main"));
+    // The row keeps the item itself, for the reveal.
+    const auto item = w->List()->RowTag(0).value<rb::FolderItemPtr>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->Exists());
 }
 
 // A broken property list is no bundle with an executable; names that a shell would read as

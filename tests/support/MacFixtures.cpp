@@ -1,15 +1,19 @@
 #include "support/MacFixtures.h"
 
+#include <fcntl.h>
+#include <ftw.h>
 #include <plist/plist.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/base/PathBytes.h"
 
 namespace fixtures {
 
@@ -73,8 +77,25 @@ QByteArray FatHeader(const std::vector<Arch>& archs, const std::vector<qint64>& 
     return header;
 }
 
+// Paths may hold names that are no UTF-8 (in the form of PathBytes.h): every folder and file
+// is made from the path's bytes.
+bool MakeFolders(const QString& path) {
+    const QByteArray bytes = rb::EncodePath(path);
+    for (qsizetype slash = bytes.indexOf('/', 1);; slash = bytes.indexOf('/', slash + 1)) {
+        const QByteArray part = slash < 0 ? bytes : bytes.left(slash);
+        if (::mkdir(part.constData(), 0755) != 0 && errno != EEXIST) return false;
+        if (slash < 0) return true;
+    }
+}
+
 bool MakeParent(const QString& path) {
-    return QDir().mkpath(QFileInfo(path).absolutePath());
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 || MakeFolders(path.left(slash));
+}
+
+// The file at `path`, created or emptied, open for writing; -1 on failure.
+int CreateFile(const QString& path) {
+    return ::open(rb::EncodePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
 }  // namespace
@@ -118,8 +139,9 @@ bool WriteUniversal(const QString& path, const std::vector<Arch>& archs, MachOTy
         offsets.push_back(static_cast<int>(i) >= farFromSlice ? kFarOffset + step : step);
     }
     if (!MakeParent(path)) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QFile file;
+    const int fd = CreateFile(path);
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) return false;
     if (file.write(FatHeader(archs, offsets)) < 0) return false;
     for (size_t i = 0; i < archs.size(); ++i) {
         if (!file.seek(offsets[i])) return false;
@@ -131,9 +153,14 @@ bool WriteUniversal(const QString& path, const std::vector<Arch>& archs, MachOTy
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     if (!MakeParent(path)) return false;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
+    QFile file;
+    const int fd = CreateFile(path);
+    if (fd < 0) return false;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return file.write(bytes) == bytes.size();
 }
 
 QByteArray InfoPlist(const std::vector<std::pair<QString, QString>>& entries, bool binary) {
@@ -158,7 +185,7 @@ QByteArray PlistBytes(plist_t dict, bool binary) {
 }
 
 bool MakeBundle(const QString& path, const BundleSpec& bundle) {
-    if (!QDir().mkpath(path + QStringLiteral("/Contents"))) return false;
+    if (!MakeFolders(path + QStringLiteral("/Contents"))) return false;
     if (!bundle.noInfoPlist) {
         QByteArray plist;
         if (bundle.rawInfoPlist) {
@@ -182,7 +209,11 @@ bool MakeBundle(const QString& path, const BundleSpec& bundle) {
 bool MakeBundle(const QString& path, const QString& identifier, const QByteArray& code) {
     BundleSpec bundle;
     bundle.identifier = identifier;
-    bundle.executableName = QFileInfo(path).completeBaseName();
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    bundle.executableName = name.left(name.lastIndexOf(QLatin1Char('.')));
+    // A property list holds text: a name that is no UTF-8 cannot be named in it.
+    if (rb::EncodePath(bundle.executableName) != bundle.executableName.toUtf8())
+        bundle.executableName.clear();
     if (bundle.executableName.isEmpty()) bundle.executableName = QStringLiteral("main");
     bundle.executable = code;
     return MakeBundle(path, bundle);
@@ -208,9 +239,9 @@ QByteArray AppleDouble(const char* type, const char* creator) {
 }
 
 bool MakeClassicApplication(const QString& path) {
-    const QFileInfo info(path);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return WriteFile(path, QByteArray("\0\0\1\0classic code", 16)) &&
-           WriteFile(info.absolutePath() + QStringLiteral("/._") + info.fileName(),
+           WriteFile(path.left(slash + 1) + QStringLiteral("._") + path.mid(slash + 1),
                      AppleDouble("APPL", "ABCD"));
 }
 
@@ -218,8 +249,49 @@ bool SetFinderInfoAttribute(const QString& path, const char* type, const char* c
     char info[32] = {};
     std::memcpy(info, type, 4);
     std::memcpy(info + 4, creator, 4);
-    return setxattr(QFile::encodeName(path).constData(), "user.com.apple.FinderInfo", info,
+    return setxattr(rb::EncodePath(path).constData(), "user.com.apple.FinderInfo", info,
                     sizeof info, 0) == 0;
+}
+
+void RemoveContents(const QString& path) {
+    const QByteArray root = rb::EncodePath(path);
+    ::nftw(
+        root.constData(),
+        [](const char* entry, const struct stat*, int, struct FTW* at) {
+            if (at->level > 0) ::remove(entry);
+            return 0;
+        },
+        32, FTW_DEPTH | FTW_PHYS);
+}
+
+QString FromBytes(const QByteArray& bytes) {
+    return rb::DecodePath(bytes);
+}
+
+namespace {
+
+QString BaseName(const QString& path) {
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return name.left(name.lastIndexOf(QLatin1Char('.')));
+}
+
+}  // namespace
+
+bool MakeKextWithPlugIns(const QString& kext, const QByteArray& code, const QString& folderName,
+                         const QStringList& inner) {
+    if (!MakeBundle(kext, QStringLiteral("example.") + BaseName(kext), code)) return false;
+    for (const QString& name : inner) {
+        const QString path = kext + QLatin1Char('/') + folderName + QLatin1Char('/') + name;
+        if (!MakeBundle(path, QStringLiteral("example.") + BaseName(path),
+                        ThinMachO(Arch::Ppc, MachOType::KextBundle)))
+            return false;
+    }
+    return true;
+}
+
+bool MakeKextWithPluginsFile(const QString& kext, const QByteArray& code) {
+    return MakeBundle(kext, QStringLiteral("example.") + BaseName(kext), code) &&
+           WriteFile(kext + QStringLiteral("/Plugins"), "not a folder");
 }
 
 QStringList HostileNames() {

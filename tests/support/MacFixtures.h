@@ -59,7 +59,8 @@ struct BundleSpec {
 // executable. False on an I/O failure.
 bool MakeBundle(const QString& path, const BundleSpec& bundle);
 
-// The common case: a bundle whose executable is `code`, named after the bundle's base name.
+// The common case: a bundle whose executable is `code`, named after the bundle's base name
+// ("main" when that name is no UTF-8: a property list cannot name it).
 bool MakeBundle(const QString& path, const QString& identifier, const QByteArray& code);
 
 // An AppleDouble file as Mac copies carry beside an item: only a Finder-information entry
@@ -73,6 +74,24 @@ bool MakeClassicApplication(const QString& path);
 // Sets the Finder information of `path` in the extended attribute user.com.apple.FinderInfo
 // (type and creator, the rest zero). False when the file system refuses it.
 bool SetFinderInfoAttribute(const QString& path, const char* type, const char* creator);
+
+// A name or path given as its bytes, in the lossless text form the program uses for names on
+// a volume (PathBytes.h). Every builder here takes paths in that form, so names that are no
+// UTF-8 can be made: "Caf\xe9 PPC.app" as a volume copied from a Latin-1 machine holds it.
+QString FromBytes(const QByteArray& bytes);
+
+// Removes the contents of the folder `path` by their bytes (QDir cannot remove names that are
+// no UTF-8); the folder itself stays.
+void RemoveContents(const QString& path);
+
+// A kernel extension at `kext` (judged by its own code `code`) with a plug-ins folder named
+// `folderName` ("Plugins", or "PlugIns" as a case-sensitive copy spells it) that holds the
+// kernel extensions `inner` (names), each with PowerPC code. False on an I/O failure.
+bool MakeKextWithPlugIns(const QString& kext, const QByteArray& code, const QString& folderName,
+                         const QStringList& inner);
+
+// A kernel extension at `kext` holding a plain file named "Plugins" beside its Contents.
+bool MakeKextWithPluginsFile(const QString& kext, const QByteArray& code);
 
 // File names that a shell command line would misread or that hold the letters the `file`
 // tool's verdicts look for: blanks, quotes, $(...), backticks, a newline, a leading dash,

@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include "platform/base/FolderItem.h"
+#include "platform/base/PathBytes.h"
 #include "platform/base/RuntimeException.h"
 #include "platform/os/TestTree.h"
 
@@ -51,6 +52,8 @@ QByteArray AppleDouble(const char* type) {
 
 class FolderItemTest : public ::testing::Test {
   protected:
+    void TearDown() override { fixtures::RemoveContents(tree.Root()); }
+
     TestTree tree;
     ScopedMacRoot root{tree.Root()};
 
@@ -85,6 +88,85 @@ TEST_F(FolderItemTest, ListingFollowsChangesOfTheFolder) {
     EXPECT_EQ(Names(*folder), L({"one", "two"}));
     ASSERT_TRUE(QFile::remove(tree.Path(QStringLiteral("F/one"))));
     EXPECT_EQ(Names(*folder), L({"two"}));
+}
+
+TEST_F(FolderItemTest, AWalkNumbersEntriesAsCountFoundThem) {
+    tree.Write(QStringLiteral("F/b"), "");
+    tree.Write(QStringLiteral("F/c"), "");
+    const rb::FolderItemPtr folder = At(QStringLiteral("F"));
+    ASSERT_EQ(folder->Count(), 2);
+    // Entries added under the walk neither shift nor repeat what it goes through.
+    tree.Write(QStringLiteral("F/a"), "");
+    EXPECT_EQ(folder->TrueItem(1)->Name(), QStringLiteral("b"));
+    EXPECT_EQ(folder->TrueItem(2)->Name(), QStringLiteral("c"));
+    EXPECT_EQ(folder->TrueItem(3), nullptr);
+    EXPECT_EQ(Names(*folder), L({"a", "b", "c"}));
+}
+
+TEST_F(FolderItemTest, NamesThatAreNoUtf8KeepTheirBytes) {
+    using fixtures::FromBytes;
+    const QString folderPath = tree.Path(QStringLiteral("F"));
+    const auto at = [&](const char* bytes) {
+        return folderPath + QLatin1Char('/') + FromBytes(bytes);
+    };
+    ASSERT_TRUE(fixtures::MakeClassicApplication(at("Caf\xe9")));
+    ASSERT_TRUE(fixtures::WriteFile(at("Caf\xff"), "other"));
+    ASSERT_TRUE(fixtures::WriteFile(at("Spiele\xff/Deep PPC.app/Contents/x"), ""));
+
+    const rb::FolderItemPtr folder = At(QStringLiteral("F"));
+    ASSERT_EQ(folder->Count(), 3);  // the companion "._Caf\xe9" stands beside its item
+    const rb::FolderItemPtr cafE9 = folder->TrueItem(1), cafFF = folder->TrueItem(2),
+                            games = folder->TrueItem(3);
+    EXPECT_EQ(rb::EncodePath(cafE9->NativePath()), rb::EncodePath(folderPath) + "/Caf\xe9");
+    EXPECT_TRUE(cafE9->Exists());
+    EXPECT_EQ(cafE9->Length(), 16u);
+    EXPECT_EQ(cafE9->MacType(), QStringLiteral("APPL"));
+    EXPECT_EQ(cafFF->Length(), 5u);
+    EXPECT_TRUE(games->Directory());
+    EXPECT_EQ(games->Count(), 1);
+    EXPECT_EQ(games->TrueItem(1)->Parent()->NativePath(), games->NativePath());
+    EXPECT_EQ(
+        games->Child(QStringLiteral("Deep PPC.app"))->Child(QStringLiteral("Contents"))->Count(),
+        1);
+    // Two names that differ only in such a byte are two keys; the URL carries the byte.
+    EXPECT_NE(cafE9->URLPath(), cafFF->URLPath());
+    EXPECT_TRUE(cafE9->URLPath().endsWith(QStringLiteral("/F/Caf%E9")))
+        << qPrintable(cafE9->URLPath());
+    EXPECT_EQ(rb::EncodePath(games->UnixpathMBS()), "/F/Spiele\xff");
+    // Only what is shown is decoded.
+    EXPECT_EQ(cafE9->DisplayName(), QStringLiteral("Caf\uFFFD"));
+    EXPECT_TRUE(
+        games->DisplayPathMBS(QStringLiteral("/")).endsWith(QStringLiteral("/F/Spiele\uFFFD")));
+    ASSERT_TRUE(cafFF->Delete());
+    EXPECT_FALSE(cafFF->Exists());
+    EXPECT_TRUE(cafE9->Exists());
+}
+
+TEST_F(FolderItemTest, ChildIgnoresCaseWhenNoExactNameExists) {
+    tree.MakeDir(QStringLiteral("Exact/Plugins"));
+    tree.MakeDir(QStringLiteral("Exact/PlugIns"));
+    tree.MakeDir(QStringLiteral("Other/PlugIns"));
+    tree.MakeDir(QStringLiteral("Two/PLUGINS"));
+    tree.MakeDir(QStringLiteral("Two/plugins"));
+    tree.Write(QStringLiteral("File/plugins"), "");
+    tree.MakeDir(QStringLiteral("None/Plug-ins"));
+    struct Case {
+        const char* folder;
+        const char* child;  // the name of the item given
+        bool exists;
+    } cases[] = {{"Exact", "Plugins", true},
+                 {"Other", "PlugIns", true},
+                 {"Two", "PLUGINS", true},  // the first in listing order
+                 {"File", "plugins", true},
+                 {"None", "Plugins", false}};
+    for (const Case& c : cases) {
+        const rb::FolderItemPtr child =
+            At(QLatin1String(c.folder))->Child(QStringLiteral("Plugins"));
+        ASSERT_NE(child, nullptr) << c.folder;
+        EXPECT_EQ(child->Name(), QLatin1String(c.child)) << c.folder;
+        EXPECT_EQ(child->Exists(), c.exists) << c.folder;
+    }
+    EXPECT_FALSE(At(QStringLiteral("File"))->Child(QStringLiteral("Plugins"))->Directory());
 }
 
 TEST_F(FolderItemTest, AppleDoubleCompanionsAreNotEntries) {
@@ -139,6 +221,12 @@ TEST_F(FolderItemTest, MacTypeComesFromFinderInformation) {
     tree.Write(QStringLiteral("F/plain"), "");
     tree.MakeDir(QStringLiteral("F/folder"));
     tree.Write(QStringLiteral("F/._folder"), AppleDouble("APPL"));
+    // A companion announcing 65,535 entries, of which the file holds one.
+    QByteArray huge = AppleDouble("APPL");
+    huge[24] = '\xff';
+    huge[25] = '\xff';
+    tree.Write(QStringLiteral("F/huge"), "");
+    tree.Write(QStringLiteral("F/._huge"), huge);
     tree.Write(QStringLiteral("F/pipe"), "");
     ASSERT_EQ(::mkfifo(QFile::encodeName(tree.Path(QStringLiteral("F/._pipe"))).constData(), 0600),
               0);
@@ -150,9 +238,10 @@ TEST_F(FolderItemTest, MacTypeComesFromFinderInformation) {
     struct Case {
         const char* name;
         const char* type;
-    } cases[] = {{"double", "APPL"}, {"zero", ""},    {"broken", ""}, {"plain", ""},
-                 {"folder", ""},     {"missing", ""}, {"pipe", ""}};  // its "._pipe" is a FIFO:
-                                                                      // never opened, so no hang
+    } cases[] = {{"double", "APPL"}, {"zero", ""},   {"broken", ""},
+                 {"plain", ""},      {"folder", ""}, {"missing", ""},
+                 {"huge", "APPL"},   {"pipe", ""}};  // its "._pipe" is a FIFO:
+                                                     // never opened, so no hang
     for (const Case& c : cases)
         EXPECT_EQ(At(QStringLiteral("F/") + QLatin1String(c.name))->MacType(),
                   QLatin1String(c.type))

@@ -17,6 +17,7 @@
 #include "TestTree.h"
 #include "mock/FakeFileManager.h"
 #include "mock/FakeServices.h"
+#include "platform/base/PathBytes.h"
 #include "platform/os/FreedesktopFileManager.h"
 #include "platform/os/NSWorkspaceMBS.h"
 
@@ -131,11 +132,15 @@ TEST_F(FreedesktopFileManagerTest, TheFileManagerOnTheBusShowsTheItem) {
     StartStandIn();
     rb::FreedesktopFileManager manager = Manager();
     EXPECT_TRUE(manager.ShowItem(QStringLiteral("/Applications/My Old App.app")));
+    // A name that is no UTF-8 goes as its very bytes.
+    EXPECT_TRUE(manager.ShowItem(rb::DecodePath("/Applications/Caf\xe9 PPC.app")));
+    // Answered in order: when the refusal is back, every call has arrived.
     EXPECT_TRUE(manager.ShowItem(QStringLiteral("/Applications/refuse.app")));
     // The refusal comes back later and opens the folder instead.
     ASSERT_TRUE(QTest::qWaitFor([this] { return !opened.isEmpty(); }, 10000));
     EXPECT_EQ(opened, QStringList{QStringLiteral("/Applications")});
     EXPECT_EQ(StopStandIn(), (QStringList{QStringLiteral("file:///Applications/My%20Old%20App.app"),
+                                          QStringLiteral("file:///Applications/Caf%E9%20PPC.app"),
                                           QStringLiteral("file:///Applications/refuse.app")}));
 }
 

@@ -56,6 +56,16 @@ TEST_F(LaunchServicesTest, FindsBundleByIdentifierIgnoringCase) {
             << c.bundleID;
 }
 
+// A folder whose name is no UTF-8 is searched, and the bundle found leads back to its bytes.
+TEST_F(LaunchServicesTest, FindsBundlesBelowForeignNames) {
+    const QString app =
+        tree.Path(QStringLiteral("Applications/")) + fixtures::FromBytes("Spiele\xff/Caf\xe9.app");
+    ASSERT_TRUE(fixtures::WriteFile(app + QStringLiteral("/Contents/Info.plist"),
+                                    PlistOf({{"CFBundleIdentifier", "example.cafe"}}, false)));
+    EXPECT_EQ(Find("example.cafe"), app);
+    fixtures::RemoveContents(tree.Root());
+}
+
 TEST_F(LaunchServicesTest, ShallowerBundleWins) {
     AddApp(QStringLiteral("Applications/Old/App Store.app"), "com.apple.appstore");
     AddApp(QStringLiteral("Applications/Z.app"), "com.apple.appstore");

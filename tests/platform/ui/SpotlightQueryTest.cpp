@@ -8,6 +8,7 @@
 #include <QTest>
 #include <set>
 
+#include "platform/base/PathBytes.h"
 #include "platform/os/TestTree.h"
 #include "platform/ui/SpotlightQuery.h"
 
@@ -97,6 +98,10 @@ class SpotlightQueryTest : public ::testing::Test {
             }
         };
     }
+    void TearDown() override {
+        query.Stop();
+        fixtures::RemoveContents(tree.Root());
+    }
     QString Relative(const QString& path) const { return QDir(tree.Root()).relativeFilePath(path); }
     void App(const QString& relative) {
         tree.MakeDir(relative + QStringLiteral("/Contents/MacOS"));
@@ -163,6 +168,46 @@ TEST_F(SpotlightQueryTest, FindsApplicationsAnywhereOnTheVolume) {
         Drain();
         EXPECT_EQ(found, c.wanted) << c.type;
     }
+}
+
+// The end of the first gathering is one Changed event, also when nothing was found: the
+// application scan's timer waits for it on a volume without applications.
+TEST_F(SpotlightQueryTest, AVolumeWithoutApplicationsStillReportsTheEndOfTheGathering) {
+    tree.Write(QStringLiteral("System/Library/CoreServices/SystemVersion.plist"), "");
+    int empty = 0;
+    query.OnChanged = [&](rb::SpotlightQuery&, const auto& added, const auto&, const auto& gone) {
+        ++events;
+        if (added.empty() && gone.empty()) ++empty;
+    };
+    query.SetQuery(kProgramsQuery);
+    query.Run();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return events > 0; }, 10000));
+    Drain();
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(empty, 1);
+}
+
+// Names that are no UTF-8 come back as the very bytes, and their items exist.
+TEST_F(SpotlightQueryTest, ForeignNamesAreFoundByTheirBytes) {
+    const QString apps = tree.Path(QStringLiteral("Applications/"));
+    for (const char* name : {"Caf\xe9 PPC.app/Contents", "Spiele\xff/Deep PPC.app/Contents"})
+        ASSERT_TRUE(
+            fixtures::WriteFile(apps + fixtures::FromBytes(name) + QStringLiteral("/x"), ""));
+    query.SetQuery(kProgramsQuery);
+    std::vector<rb::SpotlightItemPtr> items;
+    query.OnChanged = [&](rb::SpotlightQuery&, const auto& added, const auto&, const auto&) {
+        items.insert(items.end(), added.begin(), added.end());
+    };
+    query.Run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return items.size() == 2; }, 10000));
+    std::set<QByteArray> bytes;
+    for (const rb::SpotlightItemPtr& item : items) {
+        ASSERT_NE(item->File(), nullptr) << qPrintable(item->NativePath());
+        bytes.insert(rb::EncodePath(item->NativePath()));
+    }
+    const QByteArray base = rb::EncodePath(apps);
+    EXPECT_EQ(bytes,
+              (std::set<QByteArray>{base + "Caf\xe9 PPC.app", base + "Spiele\xff/Deep PPC.app"}));
 }
 
 TEST_F(SpotlightQueryTest, ApplicationsThatAppearOrGoLaterAreReported) {

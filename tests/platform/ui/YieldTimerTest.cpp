@@ -3,7 +3,9 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -20,9 +22,15 @@ class CountingWidget : public QWidget {
   public:
     int paints = 0;
     int closes = 0;
+    int keys = 0;
+    std::function<void()> onKey;
 
   protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
+    void keyPressEvent(QKeyEvent*) override {
+        ++keys;
+        if (onKey) onKey();
+    }
     void closeEvent(QCloseEvent* event) override {
         ++closes;
         event->accept();
@@ -65,6 +73,63 @@ TEST(YieldTest, RepaintsButRunsNothingElse) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired && window.closes == 1; }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(doomed.isNull());
+}
+
+// A walk over a volume answers the user: input and queued events pass; timers, close requests
+// and deletions asked for under it wait until it has returned.
+TEST(YieldTest, AWalkLetsInputThroughButNothingThatEndsAWindow) {
+    CountingWidget window;
+    window.resize(100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    QPointer<QObject> doomed = new QObject;
+    window.onKey = [&doomed] { doomed->deleteLater(); };  // as a command may, under the walk
+    QCoreApplication::postEvent(&window,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier));
+    QCoreApplication::postEvent(&window, new QCloseEvent);
+    bool fired = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&fired] { fired = true; });
+    timer.start(1);
+    const auto walk = [](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) rb::YieldToInput();
+    };
+    walk(200);
+    EXPECT_EQ(window.keys, 1);
+    EXPECT_EQ(window.closes, 0);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(fired);
+    EXPECT_FALSE(doomed.isNull());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired && window.closes == 1 && doomed.isNull(); }));
+}
+
+// A dialog that a command runs under the walk has its own loop: it closes as usual.
+TEST(YieldTest, ADialogRunUnderAWalkClosesAsUsual) {
+    CountingWidget window;
+    bool closed = false, stuck = false;
+    window.onKey = [&closed, &stuck] {
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
+        QTimer::singleShot(3000, &dialog, [&dialog, &stuck] {
+            stuck = true;  // the close was refused: end the dialog another way
+            dialog.reject();
+        });
+        dialog.exec();
+        closed = true;
+    };
+    QCoreApplication::postEvent(&window,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000 && !closed) rb::YieldToInput();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(stuck);
 }
 
 TEST(TimerTest, TicksPreciselyAndKeepsItsPeriodWhenSwitchedOnAgain) {
