@@ -119,6 +119,14 @@ void TextOutputStream::Close() {
     if (!flushed || file_->error() != QFileDevice::NoError) throw IOException(error);
 }
 
+QString AppleDoubleSubject(const QString& name) {
+    return name.startsWith(QLatin1String("._")) ? name.mid(2) : QString();
+}
+
+QString AppleDoubleCompanion(const QString& name) {
+    return QLatin1String("._") + name;
+}
+
 FileDates ReadFileDates(const QString& path) {
     FileDates dates;
     struct statx info {};
@@ -133,9 +141,6 @@ FileDates ReadFileDates(const QString& path) {
 }
 
 namespace {
-
-// The "._name" companion files of an AppleDouble copy.
-const QLatin1String kAppleDoublePrefix("._");
 
 struct StatResult {
     bool exists = false;
@@ -384,8 +389,8 @@ const FolderItem::Listing* FolderItem::Entries(bool fresh) const {
 
     const QSet<QString> present(listing->names.cbegin(), listing->names.cend());
     listing->names.removeIf([&present](const QString& name) {
-        return name.startsWith(kAppleDoublePrefix) && name.size() > 2 &&
-               present.contains(name.mid(2));
+        const QString subject = AppleDoubleSubject(name);
+        return !subject.isEmpty() && present.contains(subject);
     });
     std::sort(listing->names.begin(), listing->names.end(), [](const QString& a, const QString& b) {
         const int c = QString::compare(a, b, Qt::CaseInsensitive);
@@ -416,7 +421,7 @@ QString FolderItem::MacType() const {
         if (auto info = ReadXattr(path_, name, followLinks_))
             return TypeFromFinderInfo(*info).value_or(QString());
     }
-    const QString companion = JoinPath(FolderPart(path_), kAppleDoublePrefix + Name());
+    const QString companion = JoinPath(FolderPart(path_), AppleDoubleCompanion(Name()));
     if (auto info = ReadAppleDoubleFinderInfo(companion))
         return TypeFromFinderInfo(*info).value_or(QString());
     return {};

@@ -166,6 +166,12 @@ FolderItemPtr Applications();
 // socket). Never blocks on opening and never opens anything but a regular file.
 std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes);
 
+// An AppleDouble copy keeps the Finder data of "name" in a companion file "._name" beside it.
+// The name whose data the companion `name` would hold ("x" for "._x"); empty for any other name.
+QString AppleDoubleSubject(const QString& name);
+// The companion's name for the item `name`.
+QString AppleDoubleCompanion(const QString& name);
+
 // The mounted volume at `index`; 0 is the boot volume (the Mac's root folder).
 FolderItemPtr Volume(int index);
 

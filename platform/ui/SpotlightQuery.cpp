@@ -34,8 +34,6 @@ constexpr qint64 kBatchMs = 100;
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 
-const QLatin1String kAppleDoublePrefix("._");
-
 QString Join(const QString& folder, const QString& name) {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
@@ -197,7 +195,8 @@ class SpotlightQuery::Worker {
     // Whether the entry `name` of a folder read as `names` is a result; descends into folders.
     enum class Kind { Other, Folder, Result, ResultFolder };
     Kind Classify(const QString& path, const QString& name, const QSet<QString>& names) {
-        if (name.startsWith(kAppleDoublePrefix) && names.contains(name.mid(2))) return Kind::Other;
+        const QString subject = AppleDoubleSubject(name);
+        if (!subject.isEmpty() && names.contains(subject)) return Kind::Other;
         struct stat st {};
         if (::lstat(EncodePath(path).constData(), &st) != 0) return Kind::Other;
         if (S_ISLNK(st.st_mode)) return Kind::Other;
@@ -265,8 +264,8 @@ class SpotlightQuery::Worker {
             if (before.contains(name)) continue;
             look.insert(name);
             // A companion that came later may make its item an application.
-            if (name.startsWith(kAppleDoublePrefix) && now.contains(name.mid(2)))
-                look.insert(name.mid(2));
+            const QString subject = AppleDoubleSubject(name);
+            if (!subject.isEmpty() && now.contains(subject)) look.insert(subject);
         }
         for (const QString& name : look) {
             if (Stopping()) return;
