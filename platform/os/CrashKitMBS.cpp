@@ -1,7 +1,10 @@
 #include "platform/os/CrashKitMBS.h"
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +47,27 @@ std::atomic<GlobalExceptionHandlerMBS*> g_exceptionObject{nullptr};
 std::terminate_handler g_previousTerminate = nullptr;
 bool g_terminateInstalled = false;
 std::vector<int> g_recorded;
+// The thread (kernel id) that ends the process after its crash report; 0 while none does.
+std::atomic<pid_t> g_endOwner{0};
+bool g_exitHookInstalled = false;
+
+pid_t ThisThread() {
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+[[noreturn]] void WaitForOwner() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (;;) pause();
+}
+
+// exit() and quick_exit() on a thread other than the one reporting: that thread ends the
+// process, with 1, once the report closes.
+void HoldExitWhileReporting() {
+    const pid_t owner = g_endOwner.load();
+    if (owner != 0 && owner != ThisThread()) WaitForOwner();
+}
 
 void OnSignal(int n) {
     SignalHandlerMBS* object = g_signalObjects[static_cast<size_t>(n)].load();
@@ -88,9 +112,15 @@ bool SignalHandlerMBS::SetEventHandler(int n) {
     }
     struct sigaction action {};
     action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, number);
+    // No second signal interrupts a handler on its thread: it is taken by another thread,
+    // which waits (TakeProcessEnd), or stays pending.
+    sigfillset(&action.sa_mask);
     action.sa_flags = SA_RESTART | SA_ONSTACK;
+    if (!g_exitHookInstalled) {
+        g_exitHookInstalled = true;
+        std::atexit(HoldExitWhileReporting);
+        std::at_quick_exit(HoldExitWhileReporting);
+    }
     if (sigaction(number, &action, nullptr) != 0) return false;
     g_signalObjects[static_cast<size_t>(number)].store(this);
     return true;
@@ -112,7 +142,19 @@ GlobalExceptionHandlerMBS::~GlobalExceptionHandlerMBS() {
 }
 
 void ExitMBS(int code) {
+    HoldExitWhileReporting();
     _exit(code);
+}
+
+bool TakeProcessEnd() noexcept {
+    const pid_t self = ThisThread();
+    pid_t expected = 0;
+    if (g_endOwner.compare_exchange_strong(expected, self) || expected == self) return true;
+    WaitForOwner();
+}
+
+bool ProcessEndTaken() noexcept {
+    return g_endOwner.load() != 0;
 }
 
 FolderItemPtr LogsFolderMBS(int domain) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/base/Services.h"
+#include "platform/base/SignalStack.h"
 
 extern char** environ;
 
@@ -174,7 +175,7 @@ class ThreadStartedProcess : public RunningProcess {
 
 class PosixProcessRunner::Spawner {
   public:
-    Spawner() : thread_([this] { Loop(); }) {}
+    Spawner() : thread_(WithSignalStack([this] { Loop(); })) {}
     ~Spawner() {
         {
             std::lock_guard lock(mutex_);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/base/SignalStack.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/ui/Dispatch.h"
 
@@ -90,7 +91,7 @@ class SpotlightQuery::Worker {
           root_(std::move(root)),
           applications_(Join(root_, QStringLiteral("Applications"))),
           selection_(selection) {
-        thread_ = std::thread([this] { Main(); });
+        thread_ = std::thread(rb::WithSignalStack([this] { Main(); }));
     }
     ~Worker() {
         {
