@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s signal-N | null | stack-overflow | divide-by-zero | cxx-main | "
                      "cxx-handler | cxx-thread | unhandled | thread-null-quit | "
-                     "thread-stack-overflow | two-crashes | signal-during-exit | "
+                     "thread-stack-overflow | two-crashes | exit-signal | "
                      "stalled-reporter\n",
                      argv[0]);
         return 64;
@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
         std::thread(rb::WithSignalStack(NullDereference)).detach();
         rb::RuntimeRun();
         std::fprintf(stderr, "quitting\n");
-        return 0;
+        rb::ReleaseWindows();
+        return rb::RuntimeExit();
     } else if (std::strcmp(how, "thread-stack-overflow") == 0) {
         std::thread(rb::WithSignalStack([] { std::printf("%d\n", Recurse(0)); })).join();
     } else if (std::strcmp(how, "two-crashes") == 0) {
@@ -152,10 +153,13 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::fprintf(stderr, "second crash\n");
         NullDereference();
-    } else if (std::strcmp(how, "signal-during-exit") == 0) {
+    } else if (std::strcmp(how, "exit-signal") == 0) {
+        // The orderly end of a program, as Kelvaro's: the runtime first, then exit.
+        rb::ReleaseWindows();
+        const int code = rb::RuntimeExit();
         g_raiseDuringExit = true;
         std::fprintf(stderr, "exiting\n");
-        std::exit(0);
+        std::exit(code);
     } else if (std::strcmp(how, "stalled-reporter") == 0) {
         NullDereference();
     } else if (std::strcmp(how, "unhandled") == 0) {
