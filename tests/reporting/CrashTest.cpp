@@ -391,6 +391,12 @@ TEST_F(CrashTest, KelvaroReportsTerminationRequest) {
     const qint64 reporter = WaitForReportWindow(&window);
     ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
     EXPECT_EQ(CmdLine(reporter).value(2), QStringLiteral("Signal 15 on Mac OS X"));
+    // The program's menu bar sits above the form's 500 laid-out pixels.
+    const QStringList geometry =
+        xvfb_->XDoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
+            .split(QLatin1Char('\n'));
+    const int height = geometry.filter(QStringLiteral("HEIGHT=")).value(0).mid(7).toInt();
+    EXPECT_GT(height, 500) << "no menu bar in the report window";
     EscapeAndExpectExit1(run, window, reporter);
 }
 
