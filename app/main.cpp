@@ -37,8 +37,8 @@ void MakeDefaultView() {
 
 int main(int argc, char** argv) {
     // Started by a crashed instance of this program: show its report and end.
-    if (std::optional<int> code = crashreporter::RunIfReporter(
-            argc, argv, [] { return std::make_unique<MenuBar1>(); }))
+    if (std::optional<int> code =
+            crashreporter::RunIfReporter(argc, argv, [] { return std::make_unique<MenuBar1>(); }))
         return *code;
     // The OpenCL row's answer comes from a helper process: start it first, so it is ready
     // when the row is tested.

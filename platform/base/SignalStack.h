@@ -21,8 +21,8 @@ class ThreadSignalStack {
     bool Installed() const { return memory_ != nullptr; }
 
   private:
+    stack_t previous_{};  // before memory_: Install fills it in
     void* memory_ = nullptr;
-    stack_t previous_{};
 };
 
 // Gives the calling thread an alternate signal stack that is never taken back: for the main

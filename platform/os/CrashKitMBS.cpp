@@ -4,12 +4,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include <QDir>
 #include <QFileInfo>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 
 #include "platform/base/Plist.h"

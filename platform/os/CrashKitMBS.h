@@ -8,8 +8,9 @@ namespace rb {
 
 // Routes Unix signals to an event of an object. The event runs inside the signal handler, on
 // the thread that took the signal (on its alternate signal stack when the thread has one),
-// with every signal blocked on that thread: it may make async-signal-safe calls only. Signals go by their
-// Mac OS X numbers both ways (10 is the bus error, SIGBUS), whatever this system numbers them.
+// with every signal blocked on that thread: it may make async-signal-safe calls only. Signals go by
+// their Mac OS X numbers both ways (10 is the bus error, SIGBUS), whatever this system numbers
+// them.
 class SignalHandlerMBS {
   public:
     SignalHandlerMBS() = default;
@@ -18,9 +19,9 @@ class SignalHandlerMBS {
     SignalHandlerMBS& operator=(const SignalHandlerMBS&) = delete;
 
     // Installs the handler for signal n (1 to 31) with restartable system calls, all signals
-    // blocked on its thread while it runs, on the alternate signal stack; this object then receives n, replacing an
-    // earlier one. False when the system refuses (as for SIGKILL), has no such signal, or n is
-    // out of range.
+    // blocked on its thread while it runs, on the alternate signal stack; this object then receives
+    // n, replacing an earlier one. False when the system refuses (as for SIGKILL), has no such
+    // signal, or n is out of range.
     bool SetEventHandler(int n);
 
     virtual void Event_Signal(int n);

@@ -114,8 +114,7 @@ void RuntimeInit(int& argc, char** argv) {
     g_exitCode = 0;
     g_quitting = false;
     if (QCoreApplication::instance() == nullptr) {
-        if (!g_fontSetup.joinable())
-            g_fontSetup = std::jthread(WithSignalStack([] { FcInit(); }));
+        if (!g_fontSetup.joinable()) g_fontSetup = std::jthread(WithSignalStack([] { FcInit(); }));
         g_qapp = std::make_unique<QApplication>(argc, argv);
         QApplication::setStyle(new StartupStyle);
     }

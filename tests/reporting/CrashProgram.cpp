@@ -45,7 +45,8 @@ std::string SilentDisplay() {
         // The abstract name that X clients try first; the server side is this very process.
         const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
         std::memcpy(address.sun_path + 1, name.data(), name.size());
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
         if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd, 8) == 0)
             return ":" + std::to_string(n);
         close(fd);
