@@ -38,7 +38,7 @@ stats() { sort -n | awk '{a[NR]=$1} END {if (NR) printf "%d/%d", a[int((NR+1)/2)
 CASES="signal-4 signal-5 signal-6 signal-8 signal-7 signal-11 signal-15 signal-14 null
 stack-overflow divide-by-zero cxx-main cxx-handler cxx-thread unhandled thread-stack-overflow
 two-crashes exit-signal thread-null-quit"
-printf "%-15s %5s %6s %6s %6s %9s %16s %16s\n" case runs shown exit1 hangs leftovers \
+printf "%-21s %5s %6s %6s %6s %9s %16s %16s\n" case runs shown exit1 hangs leftovers \
     "to-window ms" "to-exit ms"
 total_bad=0
 for how in $CASES; do
@@ -93,7 +93,7 @@ for how in $CASES; do
             [ "$reporter" != 0 ] && kill -KILL "$reporter" 2>/dev/null
         fi
     done
-    printf "%-15s %5d %6d %6d %6d %9d %16s %16s\n" "$how" "$RUNS" "$shown" "$exit1" "$hangs" \
+    printf "%-21s %5d %6d %6d %6d %9d %16s %16s\n" "$how" "$RUNS" "$shown" "$exit1" "$hangs" \
         "$leftovers" "$(stats </tmp/kelvaro_rel_window.$$)" "$(stats </tmp/kelvaro_rel_exit.$$)"
     if [ "$shown" != "$RUNS" ] || [ "$exit1" != "$RUNS" ] || [ "$hangs" != 0 ] || [ "$leftovers" != 0 ]; then
         total_bad=$((total_bad + 1))
