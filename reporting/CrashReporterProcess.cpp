@@ -73,13 +73,14 @@ void WriteFailureLine(const Prepared* prepared, const char* reason) {
     WriteAll(STDERR_FILENO, "; the crash report could not be shown\n");
 }
 
-// Puts `fd` on `target` in the child, or closes `target` when there is none. The descriptor
-// is first moved out of the way, as either pipe end may sit on the other's target.
+// The child's two pipe ends go to fixed numbers; each is first moved above them, as either
+// may sit on the other's number.
 bool MoveAbove(int& fd) {
     if (fd < 0) return true;
     fd = fcntl(fd, F_DUPFD, kReadyFd + 1);
     return fd >= 0;
 }
+// Puts `fd` on `target`, or closes `target` when there is no `fd`.
 bool PlaceAt(int fd, int target) {
     if (fd < 0) return close(target) == 0 || errno == EBADF;
     return dup2(fd, target) == target;

@@ -145,15 +145,11 @@ void ExitMBS(int code) {
     _exit(code);
 }
 
-bool TakeProcessEnd() noexcept {
+void TakeProcessEnd() noexcept {
     const pid_t self = ThisThread();
     pid_t expected = 0;
-    if (g_endOwner.compare_exchange_strong(expected, self) || expected == self) return true;
+    if (g_endOwner.compare_exchange_strong(expected, self) || expected == self) return;
     WaitForOwner();
-}
-
-bool ProcessEndTaken() noexcept {
-    return g_endOwner.load() != 0;
 }
 
 FolderItemPtr LogsFolderMBS(int domain) {
