@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <thread>
+#include <vector>
 
 #include "platform/base/SignalStack.h"
 
@@ -54,22 +55,23 @@ TEST(SignalStackTest, OverflowOnAThreadOfOursReachesTheHandler) {
 // afterwards, so whoever made it can still free it.
 TEST(SignalStackTest, GivesBackTheStackThatWasThere) {
     std::thread([] {
-        alignas(16) static thread_local char own[64 * 1024];
+        std::vector<char> memory(64 * 1024);
+        void* own = memory.data();
         stack_t mine{};
         mine.ss_sp = own;
-        mine.ss_size = sizeof own;
+        mine.ss_size = memory.size();
         ASSERT_EQ(sigaltstack(&mine, nullptr), 0);
         {
             const rb::ThreadSignalStack stack;
             ASSERT_TRUE(stack.Installed());
             stack_t during{};
             sigaltstack(nullptr, &during);
-            EXPECT_NE(during.ss_sp, static_cast<void*>(own));
+            EXPECT_NE(during.ss_sp, own);
         }
         stack_t after{};
         sigaltstack(nullptr, &after);
-        EXPECT_EQ(after.ss_sp, static_cast<void*>(own));
-        EXPECT_EQ(after.ss_size, sizeof own);
+        EXPECT_EQ(after.ss_sp, own);
+        EXPECT_EQ(after.ss_size, memory.size());
         stack_t off{};
         off.ss_flags = SS_DISABLE;
         sigaltstack(&off, nullptr);
