@@ -37,7 +37,7 @@ stats() { sort -n | awk '{a[NR]=$1} END {if (NR) printf "%d/%d", a[int((NR+1)/2)
 # signal-7 is Linux's bus error (reported as Mac OS X's signal 10); Linux's 10 is SIGUSR1.
 CASES="signal-4 signal-5 signal-6 signal-8 signal-7 signal-11 signal-15 signal-14 null
 stack-overflow divide-by-zero cxx-main cxx-handler cxx-thread unhandled thread-stack-overflow
-two-crashes exit-signal thread-null-quit"
+two-crashes exit-signal exit-thread-crash thread-null-quit"
 printf "%-21s %5s %6s %6s %6s %9s %16s %16s\n" case runs shown exit1 hangs leftovers \
     "to-window ms" "to-exit ms"
 total_bad=0

@@ -68,6 +68,14 @@ void HoldExitWhileReporting() {
     if (owner != 0 && owner != ThisThread()) WaitForOwner();
 }
 
+// Exit handlers run in the reverse order of their registration. The one registered when the
+// handlers are armed holds an exit before the program's later objects are destroyed; this one,
+// registered before anything of the program, holds an exit whose thread had already passed
+// that point when another thread crashed.
+__attribute__((constructor(101))) void HoldExitAtTheVeryEnd() {
+    std::atexit(HoldExitWhileReporting);
+}
+
 void OnSignal(int n) {
     SignalHandlerMBS* object = g_signalObjects[static_cast<size_t>(n)].load();
     if (object != nullptr) object->Event_Signal(MacSignal(n));

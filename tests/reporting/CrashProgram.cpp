@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <QWidget>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,13 +65,6 @@ __attribute__((noinline)) void RaiseDuringExit() {
     raise(SIGTERM);
 }
 
-// Made before main, so it goes late in the exit, after what the program made later.
-struct RaiseAtExit {
-    ~RaiseAtExit() {
-        if (g_raiseDuringExit) RaiseDuringExit();
-    }
-} g_raiseAtExit;
-
 // The faults themselves stay uninstrumented, so a sanitizer build fails the same way.
 __attribute__((no_sanitize("address", "undefined"), noinline)) void NullDereference() {
     volatile int* p = nullptr;
@@ -90,6 +84,40 @@ __attribute__((no_sanitize("address", "undefined"), noinline)) int DivideByZero(
     return a / b;
 }
 
+volatile bool g_crashThreadDuringExit = false;
+
+// Whether thread `tid` of this process blocks SIGTERM: it is inside the crash handler.
+bool InHandler(pid_t tid) {
+    const std::string path = "/proc/self/task/" + std::to_string(tid) + "/status";
+    FILE* status = std::fopen(path.c_str(), "r");
+    if (status == nullptr) return false;
+    char line[256];
+    unsigned long long blocked = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::strncmp(line, "SigBlk:", 7) == 0) blocked = std::strtoull(line + 7, nullptr, 16);
+    std::fclose(status);
+    return (blocked & (1ULL << (SIGTERM - 1))) != 0;
+}
+
+// A worker crashes late in the exit; the exiting thread goes on only once that crash is in
+// its handler, so the exit runs its last steps while the report is up.
+void CrashThreadDuringExit() {
+    std::atomic<pid_t> tid{0};
+    std::thread(rb::WithSignalStack([&tid] {
+        tid = gettid();
+        NullDereference();
+    })).detach();
+    while (tid == 0 || !InHandler(tid)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Made before main, so it goes late in the exit, after what the program made later.
+struct RaiseAtExit {
+    ~RaiseAtExit() {
+        if (g_raiseDuringExit) RaiseDuringExit();
+        if (g_crashThreadDuringExit) CrashThreadDuringExit();
+    }
+} g_raiseAtExit;
+
 [[noreturn]] __attribute__((noinline)) void ThrowCxx() {
     throw std::runtime_error("not caught by anyone");
 }
@@ -100,7 +128,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s signal-N | null | stack-overflow | divide-by-zero | cxx-main | "
                      "cxx-handler | cxx-thread | unhandled | thread-null-quit | "
-                     "thread-stack-overflow | two-crashes | exit-signal | "
+                     "thread-stack-overflow | two-crashes | exit-signal | exit-thread-crash | "
                      "stalled-reporter\n",
                      argv[0]);
         return 64;
@@ -154,11 +182,12 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::fprintf(stderr, "second crash\n");
         NullDereference();
-    } else if (std::strcmp(how, "exit-signal") == 0) {
+    } else if (std::strcmp(how, "exit-signal") == 0 || std::strcmp(how, "exit-thread-crash") == 0) {
         // The orderly end of a program, as Kelvaro's: the runtime first, then exit.
         rb::ReleaseWindows();
         const int code = rb::RuntimeExit();
-        g_raiseDuringExit = true;
+        g_raiseDuringExit = std::strcmp(how, "exit-signal") == 0;
+        g_crashThreadDuringExit = !g_raiseDuringExit;
         std::fprintf(stderr, "exiting\n");
         std::exit(code);
     } else if (std::strcmp(how, "stalled-reporter") == 0) {

@@ -241,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrashCaseTest, ::testing::Values(
     CrashCase{"CxxInHandler",    "cxx-handler",    "C++ exception",         "main"},
     CrashCase{"CxxOnThread",     "cxx-thread",     "C++ exception",         "ThrowCxx"},
     CrashCase{"StackOverflowOnThread", "thread-stack-overflow", "Signal 11 on Mac OS X", "Recurse"},
-    CrashCase{"SignalDuringExit",      "exit-signal",           "Signal 15 on Mac OS X", "RaiseAtExit"}),
+    CrashCase{"SignalDuringExit",      "exit-signal",           "Signal 15 on Mac OS X", "RaiseAtExit"},
+    CrashCase{"ThreadCrashLateInExit", "exit-thread-crash",     "Signal 11 on Mac OS X", "NullDereference"}),
     [](const ::testing::TestParamInfo<CrashCase>& p) { return std::string(p.param.name); });
 // clang-format on
 
