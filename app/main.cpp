@@ -5,6 +5,7 @@
 #include "app/AboutWindow.h"
 #include "app/App.h"
 #include "app/MainWindow.h"
+#include "app/MenuBar1.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/ui/Application.h"
 #include "reporting/CrashReporterProcess.h"
@@ -36,7 +37,9 @@ void MakeDefaultView() {
 
 int main(int argc, char** argv) {
     // Started by a crashed instance of this program: show its report and end.
-    if (std::optional<int> code = crashreporter::RunIfReporter(argc, argv)) return *code;
+    if (std::optional<int> code =
+            crashreporter::RunIfReporter(argc, argv, [] { return std::make_unique<MenuBar1>(); }))
+        return *code;
     // The OpenCL row's answer comes from a helper process: start it first, so it is ready
     // when the row is tested.
     rb::CurrentSystemInfo().StartOpenCLDeviceCount(kOpenCLGpuMask);

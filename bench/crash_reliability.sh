@@ -34,9 +34,11 @@ wait_window() {
 # Median and maximum of the numbers on standard input.
 stats() { sort -n | awk '{a[NR]=$1} END {if (NR) printf "%d/%d", a[int((NR+1)/2)], a[NR]; else printf "-"}'; }
 
-CASES="signal-4 signal-5 signal-6 signal-8 signal-10 signal-11 signal-15 signal-14 null
-stack-overflow divide-by-zero cxx-main cxx-handler cxx-thread unhandled"
-printf "%-15s %5s %6s %6s %6s %9s %16s %16s\n" case runs shown exit1 hangs leftovers \
+# signal-7 is Linux's bus error (reported as Mac OS X's signal 10); Linux's 10 is SIGUSR1.
+CASES="signal-4 signal-5 signal-6 signal-8 signal-7 signal-11 signal-15 signal-14 null
+stack-overflow divide-by-zero cxx-main cxx-handler cxx-thread unhandled thread-stack-overflow
+two-crashes exit-signal exit-thread-crash thread-null-quit"
+printf "%-21s %5s %6s %6s %6s %9s %16s %16s\n" case runs shown exit1 hangs leftovers \
     "to-window ms" "to-exit ms"
 total_bad=0
 for how in $CASES; do
@@ -51,6 +53,14 @@ for how in $CASES; do
             shown=$((shown + 1))
             echo $(($(now_ms) - start)) >>/tmp/kelvaro_rel_window.$$
             reporter=$(xdotool getwindowpid "$win" 2>/dev/null || echo 0)
+            if [ "$how" = thread-null-quit ]; then
+                # The user quits the main window first; the report must stay.
+                main=$(wait_window '^kelvaro_crash_main$' "$pid")
+                [ -n "$main" ] && xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+w 2>/dev/null
+                sleep 1
+                xdotool search --onlyvisible --name '^BugReporter$' 2>/dev/null | grep -qx "$win" ||
+                    shown=$((shown - 1))
+            fi
             closed=$(now_ms)
             xdotool windowfocus --sync "$win" key --clearmodifiers Escape 2>/dev/null
             if [ "$how" = unhandled ]; then
@@ -83,7 +93,7 @@ for how in $CASES; do
             [ "$reporter" != 0 ] && kill -KILL "$reporter" 2>/dev/null
         fi
     done
-    printf "%-15s %5d %6d %6d %6d %9d %16s %16s\n" "$how" "$RUNS" "$shown" "$exit1" "$hangs" \
+    printf "%-21s %5d %6d %6d %6d %9d %16s %16s\n" "$how" "$RUNS" "$shown" "$exit1" "$hangs" \
         "$leftovers" "$(stats </tmp/kelvaro_rel_window.$$)" "$(stats </tmp/kelvaro_rel_exit.$$)"
     if [ "$shown" != "$RUNS" ] || [ "$exit1" != "$RUNS" ] || [ "$hangs" != 0 ] || [ "$leftovers" != 0 ]; then
         total_bad=$((total_bad + 1))

@@ -32,8 +32,9 @@ MyGlobalExceptionHandlerMBS* MyGlobalExceptionHandler = nullptr;
 }  // namespace
 
 MemoryReserve& BugReporterReserve() {
-    static MemoryReserve reserve;
-    return reserve;
+    // Never destroyed: a signal handler may release it while the process exits.
+    static MemoryReserve* const reserve = new MemoryReserve();
+    return *reserve;
 }
 
 bool BugReporter::ReserveHeldForTesting() {

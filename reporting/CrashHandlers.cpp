@@ -22,6 +22,8 @@ void SignalReason(int n, char* out) {
 }
 
 void MySignalHandlerMBS::Event_Signal(int n) {
+    // One report per crash: a thread that fails while another reports waits here for good.
+    rb::TakeProcessEnd();
     char reason[40];
     SignalReason(n, reason);
     BugReporterReserve().Release();
@@ -30,6 +32,7 @@ void MySignalHandlerMBS::Event_Signal(int n) {
 }
 
 void MyGlobalExceptionHandlerMBS::Event_GotException() {
+    rb::TakeProcessEnd();
     BugReporterReserve().Release();
     crashreporter::ReportAndWait("C++ exception");
     rb::ExitMBS(1);

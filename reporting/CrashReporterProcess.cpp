@@ -4,12 +4,13 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -22,8 +23,10 @@
 
 #include "platform/base/RuntimeException.h"
 #include "platform/base/Services.h"
+#include "platform/base/SignalStack.h"
 #include "platform/os/LinuxSystemInfo.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Menu.h"
 #include "reporting/BugReporter.h"
 
 extern char** environ;
@@ -32,42 +35,23 @@ namespace crashreporter {
 
 namespace {
 
-// The stack of the crashed thread reaches the reporter on this descriptor.
+// The stack of the crashed thread reaches the reporter on this descriptor; the reporter tells
+// on the other one that its window is up.
 constexpr int kStackFd = 3;
+constexpr int kReadyFd = 4;
 constexpr int kMaxFrames = 128;
-constexpr size_t kAltStackSize = 256 * 1024;
 
-// Everything the crash paths read, made before any handler is armed and never freed (a
-// handler may still be reading an older one).
+// Everything the crash paths read, made before any handler is armed and never freed: a
+// handler may still be reading an older one, or run while the process exits.
 struct Prepared {
     std::string executable;
     std::string programName;
     std::vector<std::string> environment;
     std::vector<char*> envp;
+    const Prepared* older = nullptr;  // kept reachable, never freed
 };
 
 std::atomic<const Prepared*> g_prepared{nullptr};
-std::vector<std::unique_ptr<Prepared>>& AllPrepared() {
-    static std::vector<std::unique_ptr<Prepared>> all;
-    return all;
-}
-
-thread_local bool t_altStackSet = false;
-
-void SetAltStack() {
-    if (t_altStackSet) return;
-    void* memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (memory == MAP_FAILED) return;
-    stack_t stack{};
-    stack.ss_sp = memory;
-    stack.ss_size = kAltStackSize;
-    if (sigaltstack(&stack, nullptr) == 0) {
-        t_altStackSet = true;
-    } else {
-        munmap(memory, kAltStackSize);
-    }
-}
 
 // ---- async-signal-safe helpers ----
 
@@ -89,7 +73,20 @@ void WriteFailureLine(const Prepared* prepared, const char* reason) {
     WriteAll(STDERR_FILENO, "; the crash report could not be shown\n");
 }
 
-[[noreturn]] void ExecReporter(const Prepared& prepared, int stackFd, pid_t parent,
+// The child's two pipe ends go to fixed numbers; each is first moved above them, as either
+// may sit on the other's number.
+bool MoveAbove(int& fd) {
+    if (fd < 0) return true;
+    fd = fcntl(fd, F_DUPFD, kReadyFd + 1);
+    return fd >= 0;
+}
+// Puts `fd` on `target`, or closes `target` when there is no `fd`.
+bool PlaceAt(int fd, int target) {
+    if (fd < 0) return close(target) == 0 || errno == EBADF;
+    return dup2(fd, target) == target;
+}
+
+[[noreturn]] void ExecReporter(const Prepared& prepared, int stackFd, int readyFd, pid_t parent,
                                char* const* argv) {
     sigset_t none;
     sigemptyset(&none);
@@ -97,21 +94,53 @@ void WriteFailureLine(const Prepared* prepared, const char* reason) {
     // The reporter ends with the thread that waits for it, however that ends.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(kFailed);
-    if (stackFd < 0) {
-        close(kStackFd);
-    } else if (stackFd == kStackFd) {
-        fcntl(kStackFd, F_SETFD, 0);
-    } else if (dup2(stackFd, kStackFd) < 0) {
+    if (!MoveAbove(stackFd) || !MoveAbove(readyFd) || !PlaceAt(stackFd, kStackFd) ||
+        !PlaceAt(readyFd, kReadyFd))
         _exit(kFailed);
-    }
-    if (close_range(kStackFd + 1, ~0U, 0) != 0) {
-        for (int fd = kStackFd + 1; fd < 1024; ++fd) close(fd);
+    if (close_range(kReadyFd + 1, ~0U, 0) != 0) {
+        for (int fd = kReadyFd + 1; fd < 1024; ++fd) close(fd);
     }
     char* const* envp = prepared.envp.data();
     // /proc/self/exe is this very program even when its file was replaced since it started.
     execve("/proc/self/exe", argv, envp);
     execve(prepared.executable.c_str(), argv, envp);
     _exit(127);
+}
+
+long long NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+enum class Window { kUp, kGone, kNotUp };
+
+// Waits until the reporter says on `readyFd` that its window is up, or closes it by ending.
+Window WaitForWindow(int readyFd) {
+    const long long deadline = NowMs() + kWindowUpBoundMs;
+    for (;;) {
+        const long long left = deadline - NowMs();
+        if (left <= 0) return Window::kNotUp;
+        pollfd poller{readyFd, POLLIN, 0};
+        const int n = poll(&poller, 1, static_cast<int>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Window::kGone;
+        if (n == 0) return Window::kNotUp;
+        char byte = 0;
+        ssize_t got;
+        do {
+            got = read(readyFd, &byte, 1);
+        } while (got < 0 && errno == EINTR);
+        return got == 1 ? Window::kUp : Window::kGone;
+    }
+}
+
+pid_t WaitForExit(pid_t child, int* status) {
+    pid_t waited;
+    do {
+        waited = waitpid(child, status, 0);
+    } while (waited < 0 && errno == EINTR);
+    return waited;
 }
 
 // ---- reporter mode ----
@@ -135,6 +164,16 @@ QStringList ReadStack() {
     return stack;
 }
 
+// Tells the crashed process that the report window is up; from then on it waits without bound.
+void TellWindowUp() {
+    struct stat info {};
+    if (fstat(kReadyFd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+    const char up = 'u';
+    while (write(kReadyFd, &up, 1) < 0 && errno == EINTR) {
+    }
+    close(kReadyFd);
+}
+
 // A window needs a display; a platform that draws into memory shows nobody anything.
 bool DisplayAvailable() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -146,7 +185,7 @@ bool DisplayAvailable() {
 }  // namespace
 
 void Prepare() {
-    SetAltStack();
+    rb::KeepSignalStackForLife();
     // The first call loads the unwinder; later calls from a signal handler must not.
     void* frames[2];
     backtrace(frames, 2);
@@ -163,8 +202,8 @@ void Prepare() {
         prepared->environment.emplace_back(*e);
     for (std::string& e : prepared->environment) prepared->envp.push_back(e.data());
     prepared->envp.push_back(nullptr);
-    g_prepared.store(prepared.get());
-    AllPrepared().push_back(std::move(prepared));
+    prepared->older = g_prepared.load();
+    g_prepared.store(prepared.release());
 }
 
 void ReportAndWait(const char* reason) noexcept {
@@ -189,27 +228,36 @@ void ReportAndWait(const char* reason) noexcept {
         fds[0] = -1;
     }
 
+    // Without this pipe the reporter cannot tell that its window is up: then it is waited for
+    // without bound, as for a window that is up.
+    int ready[2] = {-1, -1};
+    if (pipe2(ready, O_CLOEXEC) != 0) ready[0] = ready[1] = -1;
+
     char* argv[] = {const_cast<char*>(prepared->executable.c_str()),
                     const_cast<char*>(kReporterArgument), const_cast<char*>(reason), nullptr};
     const pid_t parent = getpid();
     const pid_t child = _Fork();
-    if (child == 0) ExecReporter(*prepared, fds[0], parent, argv);
+    if (child == 0) ExecReporter(*prepared, fds[0], ready[1], parent, argv);
     if (fds[0] >= 0) close(fds[0]);
+    if (ready[1] >= 0) close(ready[1]);
 
     bool shown = false;
     if (child > 0) {
+        const Window window = ready[0] >= 0 ? WaitForWindow(ready[0]) : Window::kUp;
+        // A reporter stuck before its window (no memory for its threads, a display that does
+        // not answer) would hold the crashed process for ever.
+        if (window == Window::kNotUp) kill(child, SIGKILL);
         int status = 0;
-        pid_t waited;
-        do {
-            waited = waitpid(child, &status, 0);
-        } while (waited < 0 && errno == EINTR);
-        shown = waited == child && WIFEXITED(status) && WEXITSTATUS(status) == kShown;
+        const pid_t waited = WaitForExit(child, &status);
+        shown = window != Window::kNotUp && waited == child && WIFEXITED(status) &&
+                WEXITSTATUS(status) == kShown;
     }
+    if (ready[0] >= 0) close(ready[0]);
     if (!shown) WriteFailureLine(prepared, reason);
     errno = savedErrno;
 }
 
-std::optional<int> RunIfReporter(int& argc, char** argv) {
+std::optional<int> RunIfReporter(int& argc, char** argv, const MenuBarFactory& makeMenuBar) {
     if (argc != 3 || std::strcmp(argv[1], kReporterArgument) != 0) return std::nullopt;
     // A failing reporter leaves no core file behind; the crashed process reports the failure.
     const rlimit noCore{0, 0};
@@ -223,6 +271,10 @@ std::optional<int> RunIfReporter(int& argc, char** argv) {
     {
         rb::Application application;
         rb::RuntimeRegisterAppObject(&application);
+        // The program's menu bar, so the form's fields have its editing commands.
+        const std::unique_ptr<rb::MenuBar> menuBar = makeMenuBar ? makeMenuBar() : nullptr;
+        application.SetMenuBar(menuBar.get());
+        rb::AfterFirstPaint(TellWindowUp);
         // The details describe the crashed program, which waits until this process ends.
         rb::LinuxSystemInfo crashed(QStringLiteral("/"), {}, getppid());
         rb::Services services = rb::CurrentServices();

@@ -8,6 +8,7 @@
 #include "platform/base/FolderItem.h"
 #include "platform/base/MainBundle.h"
 #include "platform/base/RuntimeException.h"
+#include "platform/base/SignalStack.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -145,10 +146,11 @@ PicturePrefetch::PicturePrefetch() {
     std::vector<std::shared_future<QImage>> results;
     for (std::promise<QImage>& promise : promises) results.push_back(promise.get_future().share());
     try {
-        thread_ = std::thread([paths, promises = std::move(promises)]() mutable {
-            for (size_t i = 0; i < paths.size(); ++i)
-                promises[i].set_value(rb::ReadPictureFile(paths[i]));
-        });
+        thread_ =
+            std::thread(rb::WithSignalStack([paths, promises = std::move(promises)]() mutable {
+                for (size_t i = 0; i < paths.size(); ++i)
+                    promises[i].set_value(rb::ReadPictureFile(paths[i]));
+            }));
     } catch (const std::system_error&) {
         return;  // no thread to spare: each item reads its file on first use, as without
     }

@@ -1,12 +1,14 @@
 #include "platform/os/CrashKitMBS.h"
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 
 #include "platform/base/Plist.h"
@@ -44,6 +46,35 @@ std::atomic<GlobalExceptionHandlerMBS*> g_exceptionObject{nullptr};
 std::terminate_handler g_previousTerminate = nullptr;
 bool g_terminateInstalled = false;
 std::vector<int> g_recorded;
+// The thread (kernel id) that ends the process after its crash report; 0 while none does.
+std::atomic<pid_t> g_endOwner{0};
+bool g_exitHookInstalled = false;
+
+pid_t ThisThread() {
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+[[noreturn]] void WaitForOwner() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (;;) pause();
+}
+
+// exit() and quick_exit() on a thread other than the one reporting: that thread ends the
+// process, with 1, once the report closes.
+void HoldExitWhileReporting() {
+    const pid_t owner = g_endOwner.load();
+    if (owner != 0 && owner != ThisThread()) WaitForOwner();
+}
+
+// Exit handlers run in the reverse order of their registration. The one registered when the
+// handlers are armed holds an exit before the program's later objects are destroyed; this one,
+// registered before anything of the program, holds an exit whose thread had already passed
+// that point when another thread crashed.
+__attribute__((constructor(101))) void HoldExitAtTheVeryEnd() {
+    std::atexit(HoldExitWhileReporting);
+}
 
 void OnSignal(int n) {
     SignalHandlerMBS* object = g_signalObjects[static_cast<size_t>(n)].load();
@@ -88,9 +119,15 @@ bool SignalHandlerMBS::SetEventHandler(int n) {
     }
     struct sigaction action {};
     action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, number);
+    // No second signal interrupts a handler on its thread: it is taken by another thread,
+    // which waits (TakeProcessEnd), or stays pending.
+    sigfillset(&action.sa_mask);
     action.sa_flags = SA_RESTART | SA_ONSTACK;
+    if (!g_exitHookInstalled) {
+        g_exitHookInstalled = true;
+        std::atexit(HoldExitWhileReporting);
+        std::at_quick_exit(HoldExitWhileReporting);
+    }
     if (sigaction(number, &action, nullptr) != 0) return false;
     g_signalObjects[static_cast<size_t>(number)].store(this);
     return true;
@@ -112,7 +149,15 @@ GlobalExceptionHandlerMBS::~GlobalExceptionHandlerMBS() {
 }
 
 void ExitMBS(int code) {
+    HoldExitWhileReporting();
     _exit(code);
+}
+
+void TakeProcessEnd() noexcept {
+    const pid_t self = ThisThread();
+    pid_t expected = 0;
+    if (g_endOwner.compare_exchange_strong(expected, self) || expected == self) return;
+    WaitForOwner();
 }
 
 FolderItemPtr LogsFolderMBS(int domain) {

@@ -8,8 +8,9 @@ namespace rb {
 
 // Routes Unix signals to an event of an object. The event runs inside the signal handler, on
 // the thread that took the signal (on its alternate signal stack when the thread has one),
-// with that signal blocked: it may make async-signal-safe calls only. Signals go by their
-// Mac OS X numbers both ways (10 is the bus error, SIGBUS), whatever this system numbers them.
+// with every signal blocked on that thread: it may make async-signal-safe calls only. Signals
+// go by their Mac OS X numbers both ways (10 is the bus error, SIGBUS), whatever this system
+// numbers them.
 class SignalHandlerMBS {
   public:
     SignalHandlerMBS() = default;
@@ -17,10 +18,10 @@ class SignalHandlerMBS {
     SignalHandlerMBS(const SignalHandlerMBS&) = delete;
     SignalHandlerMBS& operator=(const SignalHandlerMBS&) = delete;
 
-    // Installs the handler for signal n (1 to 31) with restartable system calls, n blocked
-    // while it runs, on the alternate signal stack; this object then receives n, replacing an
-    // earlier one. False when the system refuses (as for SIGKILL), has no such signal, or n is
-    // out of range.
+    // Installs the handler for signal n (1 to 31) with restartable system calls, all signals
+    // blocked on its thread while it runs, on the alternate signal stack; this object then
+    // receives n, replacing an earlier one. False when the system refuses (as for SIGKILL), has
+    // no such signal, or n is out of range.
     bool SetEventHandler(int n);
 
     virtual void Event_Signal(int n);
@@ -41,7 +42,16 @@ class GlobalExceptionHandlerMBS {
 };
 
 // Ends the process at once with `code`: no exit handlers, no flushing. Async-signal-safe.
+// When another thread has taken the end of the process (TakeProcessEnd), the calling thread
+// waits for that thread to end it instead.
 [[noreturn]] void ExitMBS(int code);
+
+// Makes the calling thread the one that ends the process, for a crash report: the first call
+// returns, as does every later call on that same thread. A call on any other thread never
+// returns: that thread waits, with every signal blocked, until the owner ends the process.
+// From the first call on, ExitMBS and exit() on any other thread wait as well, so no other
+// path ends the process while the owner reports. Async-signal-safe.
+void TakeProcessEnd() noexcept;
 
 // The Logs folder of a domain: 0 is the user's ~/Library/Logs. nullptr when the folder does
 // not exist or the domain is unknown.

@@ -21,6 +21,7 @@
 
 #include "platform/base/PathBytes.h"
 #include "platform/base/Services.h"
+#include "platform/base/SignalStack.h"
 
 extern char** environ;
 
@@ -176,7 +177,8 @@ void Stop(Child& child) {
     if (child.pid < 0) return;
     const pid_t pid = std::exchange(child.pid, -1);
     ::kill(pid, SIGKILL);
-    if (!ReapBy(pid, Clock::now() + kReapGrace)) std::thread([pid] { Reap(pid); }).detach();
+    if (!ReapBy(pid, Clock::now() + kReapGrace))
+        std::thread(WithSignalStack([pid] { Reap(pid); })).detach();
 }
 
 // One Start, shared by the caller's handle and the spawning thread.
@@ -227,7 +229,7 @@ class ThreadStartedProcess : public RunningProcess {
 
 class PosixProcessRunner::Spawner {
   public:
-    Spawner() : thread_([this] { Loop(); }) {}
+    Spawner() : thread_(WithSignalStack([this] { Loop(); })) {}
     ~Spawner() {
         {
             std::lock_guard lock(mutex_);

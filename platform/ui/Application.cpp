@@ -9,6 +9,7 @@
 
 #include "platform/base/MainBundle.h"
 #include "platform/base/Plist.h"
+#include "platform/base/SignalStack.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/StartupStyle.h"
 #include "platform/ui/Window.h"
@@ -112,7 +113,7 @@ void RuntimeInit(int& argc, char** argv) {
     g_exitCode = 0;
     g_quitting = false;
     if (QCoreApplication::instance() == nullptr) {
-        if (!g_fontSetup.joinable()) g_fontSetup = std::jthread([] { FcInit(); });
+        if (!g_fontSetup.joinable()) g_fontSetup = std::jthread(WithSignalStack([] { FcInit(); }));
         g_qapp = std::make_unique<QApplication>(argc, argv);
         QApplication::setStyle(new StartupStyle);
     }

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/base/PathBytes.h"
+#include "platform/base/SignalStack.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/ui/Dispatch.h"
 
@@ -100,7 +101,7 @@ class SpotlightQuery::Worker {
           applications_(Join(root_, QStringLiteral("Applications"))),
           selection_(selection),
           wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-        thread_ = std::thread([this] { Main(); });
+        thread_ = std::thread(rb::WithSignalStack([this] { Main(); }));
     }
     ~Worker() {
         stop_ = true;

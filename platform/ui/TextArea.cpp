@@ -19,6 +19,27 @@ TextArea::TextArea() : edit_(new QTextEdit) {
     edit_->setAcceptRichText(false);
     edit_->setTabChangesFocus(true);
     Attach(edit_);
+    // The standard editing commands of the menu bar act on the focused area.
+    _AddMenuHandler(QStringLiteral("EditCut"), [this] {
+        if (!edit_->isReadOnly()) edit_->cut();
+        return true;
+    });
+    _AddMenuHandler(QStringLiteral("EditCopy"), [this] {
+        edit_->copy();
+        return true;
+    });
+    _AddMenuHandler(QStringLiteral("EditPaste"), [this] {
+        if (!edit_->isReadOnly()) edit_->paste();
+        return true;
+    });
+    _AddMenuHandler(QStringLiteral("EditSelectAll"), [this] {
+        edit_->selectAll();
+        return true;
+    });
+    _AddMenuHandler(QStringLiteral("EditClear"), [this] {
+        if (!edit_->isReadOnly()) edit_->textCursor().removeSelectedText();
+        return true;
+    });
     // Formatting alone (a spelling underline) also signals; only a new text counts.
     QObject::connect(edit_, &QTextEdit::textChanged, edit_, [this] {
         const QString text = edit_->toPlainText();

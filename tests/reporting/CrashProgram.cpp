@@ -1,14 +1,25 @@
 // A small program that arms the crash reporter like Kelvaro does and then fails in the way its
 // argument names. Not part of the bundle: the crash tests and the reliability script run it.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <QKeySequence>
+#include <QShortcut>
+#include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "platform/base/RuntimeException.h"
+#include "platform/base/SignalStack.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
 #include "reporting/BugReporter.h"
@@ -24,10 +35,35 @@ class CrashApp : public rb::Application {
     }
 };
 
+// An X display that accepts connections and never answers: a reporter sent there cannot show
+// its window. Returns the display's name, or an empty one when no number was free.
+std::string SilentDisplay() {
+    for (int n = 600; n < 700; ++n) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return {};
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        // The abstract name that X clients try first; the server side is this very process.
+        const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(fd, 8) == 0)
+            return ":" + std::to_string(n);
+        close(fd);
+    }
+    return {};
+}
+
 }  // namespace
 
 // Outside the anonymous namespace, so the exported symbols name them in the stack.
 volatile bool g_keepGoing = true;
+volatile bool g_raiseDuringExit = false;
+
+__attribute__((noinline)) void RaiseDuringExit() {
+    raise(SIGTERM);
+}
 
 // The faults themselves stay uninstrumented, so a sanitizer build fails the same way.
 __attribute__((no_sanitize("address", "undefined"), noinline)) void NullDereference() {
@@ -48,6 +84,40 @@ __attribute__((no_sanitize("address", "undefined"), noinline)) int DivideByZero(
     return a / b;
 }
 
+volatile bool g_crashThreadDuringExit = false;
+
+// Whether thread `tid` of this process blocks SIGTERM: it is inside the crash handler.
+bool InHandler(pid_t tid) {
+    const std::string path = "/proc/self/task/" + std::to_string(tid) + "/status";
+    FILE* status = std::fopen(path.c_str(), "r");
+    if (status == nullptr) return false;
+    char line[256];
+    unsigned long long blocked = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::strncmp(line, "SigBlk:", 7) == 0) blocked = std::strtoull(line + 7, nullptr, 16);
+    std::fclose(status);
+    return (blocked & (1ULL << (SIGTERM - 1))) != 0;
+}
+
+// A worker crashes late in the exit; the exiting thread goes on only once that crash is in
+// its handler, so the exit runs its last steps while the report is up.
+void CrashThreadDuringExit() {
+    std::atomic<pid_t> tid{0};
+    std::thread(rb::WithSignalStack([&tid] {
+        tid = gettid();
+        NullDereference();
+    })).detach();
+    while (tid == 0 || !InHandler(tid)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Made before main, so it goes late in the exit, after what the program made later.
+struct RaiseAtExit {
+    ~RaiseAtExit() {
+        if (g_raiseDuringExit) RaiseDuringExit();
+        if (g_crashThreadDuringExit) CrashThreadDuringExit();
+    }
+} g_raiseAtExit;
+
 [[noreturn]] __attribute__((noinline)) void ThrowCxx() {
     throw std::runtime_error("not caught by anyone");
 }
@@ -57,7 +127,9 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr,
                      "usage: %s signal-N | null | stack-overflow | divide-by-zero | cxx-main | "
-                     "cxx-handler | cxx-thread | unhandled\n",
+                     "cxx-handler | cxx-thread | unhandled | thread-null-quit | "
+                     "thread-stack-overflow | two-crashes | exit-signal | exit-thread-crash | "
+                     "stalled-reporter\n",
                      argv[0]);
         return 64;
     }
@@ -66,6 +138,12 @@ int main(int argc, char** argv) {
     rb::RuntimeInit(qtArgc, argv);
     CrashApp app;
     rb::RuntimeRegisterAppObject(&app);
+    if (std::strcmp(how, "stalled-reporter") == 0) {
+        // The reporter takes the environment as it is when the handlers are armed.
+        const std::string display = SilentDisplay();
+        if (display.empty()) return 64;
+        setenv("DISPLAY", display.c_str(), 1);
+    }
     BugReporter::init();
     std::fprintf(stderr, "armed\n");
 
@@ -84,6 +162,36 @@ int main(int argc, char** argv) {
         rb::Dispatch([] { ThrowCxx(); });
     } else if (std::strcmp(how, "cxx-thread") == 0) {
         std::thread(ThrowCxx).join();
+    } else if (std::strcmp(how, "thread-null-quit") == 0) {
+        // A worker fails while the main window runs on; Ctrl+W then quits it with 0.
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("kelvaro_crash_main"));
+        window.resize(200, 100);
+        QShortcut quit(QKeySequence(QStringLiteral("Ctrl+W")), &window);
+        QObject::connect(&quit, &QShortcut::activated, [] { rb::Quit(0); });
+        window.show();
+        std::thread(rb::WithSignalStack(NullDereference)).detach();
+        rb::RuntimeRun();
+        std::fprintf(stderr, "quitting\n");
+        rb::ReleaseWindows();
+        return rb::RuntimeExit();
+    } else if (std::strcmp(how, "thread-stack-overflow") == 0) {
+        std::thread(rb::WithSignalStack([] { std::printf("%d\n", Recurse(0)); })).join();
+    } else if (std::strcmp(how, "two-crashes") == 0) {
+        std::thread(rb::WithSignalStack(NullDereference)).detach();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::fprintf(stderr, "second crash\n");
+        NullDereference();
+    } else if (std::strcmp(how, "exit-signal") == 0 || std::strcmp(how, "exit-thread-crash") == 0) {
+        // The orderly end of a program, as Kelvaro's: the runtime first, then exit.
+        rb::ReleaseWindows();
+        const int code = rb::RuntimeExit();
+        g_raiseDuringExit = std::strcmp(how, "exit-signal") == 0;
+        g_crashThreadDuringExit = !g_raiseDuringExit;
+        std::fprintf(stderr, "exiting\n");
+        std::exit(code);
+    } else if (std::strcmp(how, "stalled-reporter") == 0) {
+        NullDereference();
     } else if (std::strcmp(how, "unhandled") == 0) {
         rb::Dispatch([] { throw rb::OutOfBoundsException(QStringLiteral("index 3 of 2")); });
         // Continued: the handlers must still be armed.

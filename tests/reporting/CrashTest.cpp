@@ -12,6 +12,7 @@
 #include <QThread>
 #include <memory>
 
+#include "reporting/CrashReporterProcess.h"
 #include "support/TraceReader.h"
 #include "support/Xvfb.h"
 
@@ -73,6 +74,44 @@ QStringList CmdLine(qint64 pid) {
 
 bool Alive(qint64 pid) {
     return pid > 0 && kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+// The reporters that process `pid` has started and that still run.
+QList<qint64> Reporters(qint64 pid) {
+    QList<qint64> reporters;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 child = entry.toLongLong(&number);
+        if (!number) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // pid (comm) state ppid ...: the name may hold blanks, so count from its end.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.value(1).toLongLong() == pid &&
+            CmdLine(child).value(1) == QLatin1String(crashreporter::kReporterArgument))
+            reporters << child;
+    }
+    return reporters;
+}
+
+// The threads of `pid` that block SIGSEGV and SIGTERM: the one that reports, and those that
+// took a further signal or crash and wait for it to end the process.
+int ThreadsBlockingAll(qint64 pid) {
+    const quint64 wanted = (1ULL << (SIGSEGV - 1)) | (1ULL << (SIGTERM - 1));
+    int count = 0;
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile status(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(task));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("SigBlk:")) continue;
+            if ((line.mid(7).trimmed().toULongLong(nullptr, 16) & wanted) == wanted) ++count;
+        }
+    }
+    return count;
 }
 
 class CrashTest : public ::testing::Test {
@@ -200,7 +239,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrashCaseTest, ::testing::Values(
     CrashCase{"DivideByZero",    "divide-by-zero", "Signal 8 on Mac OS X",  "DivideByZero"},
     CrashCase{"CxxOnMainThread", "cxx-main",       "C++ exception",         "ThrowCxx"},
     CrashCase{"CxxInHandler",    "cxx-handler",    "C++ exception",         "main"},
-    CrashCase{"CxxOnThread",     "cxx-thread",     "C++ exception",         "ThrowCxx"}),
+    CrashCase{"CxxOnThread",     "cxx-thread",     "C++ exception",         "ThrowCxx"},
+    CrashCase{"StackOverflowOnThread", "thread-stack-overflow", "Signal 11 on Mac OS X", "Recurse"},
+    CrashCase{"SignalDuringExit",      "exit-signal",           "Signal 15 on Mac OS X", "RaiseAtExit"},
+    CrashCase{"ThreadCrashLateInExit", "exit-thread-crash",     "Signal 11 on Mac OS X", "NullDereference"}),
     [](const ::testing::TestParamInfo<CrashCase>& p) { return std::string(p.param.name); });
 // clang-format on
 
@@ -248,47 +290,93 @@ TEST_F(CrashTest, UnhandledExceptionThenContinueRunsOnArmed) {
     EscapeAndExpectExit1(run, window, reporter);
 }
 
-// A second routed signal while the first report is open runs its own report; closing that one
-// ends the process, and the first reporter goes with it.
-TEST_F(CrashTest, SecondSignalDuringReportRunsItsOwnReport) {
-    CrashRun run(xvfb_->Display(), {QStringLiteral("null")});
-    ASSERT_TRUE(run.Process().waitForStarted(10000));
-    QString first;
-    const qint64 firstReporter = WaitForReportWindow(&first);
-    ASSERT_GT(firstReporter, 0) << run.Lines().join(u'\n').toStdString();
-    run.Process().terminate();
+// A further signal or crash while a report is open gives no second report: the thread that
+// takes it waits, the first report stays, and its closing ends the process with 1.
+struct SecondFault {
+    const char* name;
+    const char* how;
+    bool terminate;  // a termination request from outside once the report is up
+};
 
-    // Wait for a report window of another reporter.
-    QString second;
-    qint64 secondReporter = 0;
+void PrintTo(const SecondFault& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OneReportTest : public CrashTest, public ::testing::WithParamInterface<SecondFault> {};
+
+TEST_P(OneReportTest, FirstReportStaysAndEndsWithOne) {
+    const SecondFault& c = GetParam();
+    CrashRun run(xvfb_->Display(), {QString::fromUtf8(c.how)});
+    ASSERT_TRUE(run.Process().waitForStarted(10000));
+    QString window;
+    const qint64 reporter = WaitForReportWindow(&window);
+    ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
+    if (c.terminate) run.Process().terminate();
+
+    // The second fault has been taken once a second thread blocks every signal.
+    const qint64 pid = run.Process().processId();
     QElapsedTimer t;
     t.start();
-    while (secondReporter == 0 && t.elapsed() < 20000) {
-        bool ok = false;
-        const QStringList windows =
-            xvfb_
-                ->XDoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                           QStringLiteral("--name"), QStringLiteral("^BugReporter$")},
-                          &ok)
-                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString& w : windows) {
-            const qint64 pid = xvfb_->XDoTool({QStringLiteral("getwindowpid"), w}).toLongLong();
-            if (pid > 0 && pid != firstReporter) {
-                second = w;
-                secondReporter = pid;
-            }
-        }
-    }
-    ASSERT_GT(secondReporter, 0) << "no second report";
-    EXPECT_EQ(CmdLine(firstReporter).value(2), QStringLiteral("Signal 11 on Mac OS X"));
-    EXPECT_EQ(CmdLine(secondReporter).value(2), QStringLiteral("Signal 15 on Mac OS X"));
+    while (ThreadsBlockingAll(pid) < 2 && t.elapsed() < 20000) QThread::msleep(20);
+    ASSERT_GE(ThreadsBlockingAll(pid), 2) << "the second fault was not taken";
 
-    EscapeAndExpectExit1(run, second, secondReporter);
-    // The first reporter ends with the process it reported for.
-    QElapsedTimer gone;
-    gone.start();
-    while (Alive(firstReporter) && gone.elapsed() < 5000) QThread::msleep(20);
-    EXPECT_FALSE(Alive(firstReporter));
+    EXPECT_EQ(Reporters(pid), QList<qint64>{reporter});
+    EXPECT_EQ(CmdLine(reporter).value(2), QStringLiteral("Signal 11 on Mac OS X"));
+    EXPECT_EQ(WaitForWindow(QStringLiteral("^BugReporter$")), window);
+    EscapeAndExpectExit1(run, window, reporter);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Faults, OneReportTest, ::testing::Values(
+    SecondFault{"TerminationRequest", "null",        true},
+    SecondFault{"CrashOnMainThread",  "two-crashes", false}),
+    [](const ::testing::TestParamInfo<SecondFault>& p) { return std::string(p.param.name); });
+// clang-format on
+
+// A worker thread crashes; the user then quits the main window, which still works. The report
+// stays until the user closes it, and the process then ends with 1, not with the quit's 0.
+TEST_F(CrashTest, WorkerCrashThenQuitStillEndsWithOne) {
+    CrashRun run(xvfb_->Display(), {QStringLiteral("thread-null-quit")});
+    ASSERT_TRUE(run.Process().waitForStarted(10000));
+    QString window;
+    const qint64 reporter = WaitForReportWindow(&window);
+    ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
+    const QString main = WaitForWindow(QStringLiteral("^kelvaro_crash_main$"));
+    ASSERT_FALSE(main.isEmpty());
+
+    ASSERT_TRUE(PressKey(main, QStringLiteral("ctrl+w")));
+    ASSERT_TRUE(run.WaitForLine(QStringLiteral("quitting")));
+    // Before, the process ended here with 0 and took the report with it.
+    EXPECT_FALSE(run.Process().waitForFinished(1500)) << "ended while its report was open";
+    EXPECT_TRUE(Alive(reporter));
+    EXPECT_EQ(WaitForWindow(QStringLiteral("^BugReporter$")), window);
+    EscapeAndExpectExit1(run, window, reporter);
+}
+
+// A reporter that never gets its window up (here: a display that never answers) is ended
+// after the bound; the crashed program writes its one line and ends with 1.
+TEST_F(CrashTest, ReporterWithoutWindowIsEndedAfterTheBound) {
+    CrashRun run(xvfb_->Display(), {QStringLiteral("stalled-reporter")});
+    ASSERT_TRUE(run.Process().waitForStarted(10000));
+    ASSERT_TRUE(run.WaitForLine(QStringLiteral("armed")));
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(run.Process().waitForFinished(crashreporter::kWindowUpBoundMs + 10000));
+    EXPECT_GE(t.elapsed(), crashreporter::kWindowUpBoundMs - 1000) << "the reporter did not stall";
+    EXPECT_EQ(run.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.Process().exitCode(), 1);
+    EXPECT_EQ(run.Lines().count(QStringLiteral("kelvaro_crash_program: Signal 11 on Mac OS X; the "
+                                               "crash report could not be shown")),
+              1)
+        << run.Lines().join(u'\n').toStdString();
+    // The reporter is gone with it: no process of this program is left in reporter mode.
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        const QStringList args = CmdLine(entry.toLongLong());
+        EXPECT_FALSE(args.value(0) == QLatin1String(KELVARO_CRASH_PROGRAM) &&
+                     args.value(1) == QLatin1String(crashreporter::kReporterArgument))
+            << "left behind: " << entry.toStdString();
+    }
 }
 
 // The real program: a plain termination request (SIGTERM) opens its crash report.
@@ -304,6 +392,12 @@ TEST_F(CrashTest, KelvaroReportsTerminationRequest) {
     const qint64 reporter = WaitForReportWindow(&window);
     ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
     EXPECT_EQ(CmdLine(reporter).value(2), QStringLiteral("Signal 15 on Mac OS X"));
+    // The program's menu bar sits above the form's 500 laid-out pixels.
+    const QStringList geometry =
+        xvfb_->XDoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
+            .split(QLatin1Char('\n'));
+    const int height = geometry.filter(QStringLiteral("HEIGHT=")).value(0).mid(7).toInt();
+    EXPECT_GT(height, 500) << "no menu bar in the report window";
     EscapeAndExpectExit1(run, window, reporter);
 }
 

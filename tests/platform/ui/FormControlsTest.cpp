@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +11,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <functional>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Layout.h"
@@ -154,6 +157,60 @@ TEST_F(ControlsTest, TextFieldStaysSingleLineAtAnyHeightAndHonoursReadOnly) {
     EXPECT_FALSE(field->ReadOnly());
     field->SetReadOnly(true);
     EXPECT_TRUE(static_cast<QLineEdit*>(field->Widget())->isReadOnly());
+}
+
+// The editing commands of the menu bar act on whichever field or area has the focus, and
+// change nothing in a read-only one.
+TEST_F(ControlsTest, EditingCommandsActOnTheFocusedTextControl) {
+    window->Show();
+    QApplication::setActiveWindow(Get<rb::TextField>("First")->Widget()->window());
+    struct Target {
+        rb::RectControl* control;
+        std::function<QString()> text;
+        std::function<void(const QString&)> setText;
+        std::function<void(bool)> setReadOnly;
+    };
+    auto* field = Get<rb::TextField>("First");
+    auto* area = Get<rb::TextArea>("Area");
+    const Target targets[] = {
+        {field, [=] { return field->Text(); }, [=](const QString& t) { field->SetText(t); },
+         [=](bool r) { field->SetReadOnly(r); }},
+        {area, [=] { return area->Text(); }, [=](const QString& t) { area->SetText(t); },
+         [=](bool r) { area->SetReadOnly(r); }},
+    };
+    const auto command = [this](const char* name) {
+        return window->DoMenuCommand(QString::fromLatin1(name));
+    };
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.control->Name().toStdString());
+        t.setReadOnly(false);
+        t.setText(QStringLiteral("hello"));
+        t.control->Widget()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), t.control->Widget());
+
+        EXPECT_TRUE(command("EditSelectAll"));
+        EXPECT_TRUE(command("EditCopy"));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));
+        EXPECT_TRUE(command("EditClear"));
+        EXPECT_EQ(t.text(), QString());
+        EXPECT_TRUE(command("EditPaste"));
+        EXPECT_EQ(t.text(), QStringLiteral("hello"));
+        QGuiApplication::clipboard()->clear();
+        command("EditSelectAll");
+        EXPECT_TRUE(command("EditCut"));
+        EXPECT_EQ(t.text(), QString());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));
+
+        t.setText(QStringLiteral("kept"));
+        t.setReadOnly(true);
+        command("EditSelectAll");
+        command("EditCut");
+        command("EditClear");
+        command("EditPaste");
+        EXPECT_EQ(t.text(), QStringLiteral("kept"));
+        // Undo is left to the field's own keys: the menu item has no handler.
+        EXPECT_FALSE(command("EditUndo"));
+    }
 }
 
 TEST(PopupMenuTest, FirstRowIsSelectedUntilCodeChoosesAnother) {
