@@ -24,9 +24,6 @@ class App : public rb::Application {
     virtual bool _AppleAbout_Action();
     virtual bool _AboutUpdate_Action();
 
-    // The updater, once the update framework has loaded (tests).
-    rb::SUUpdaterMBS* Updater() const { return u.get(); }
-
   private:
     void InitUpdate();
 

@@ -55,8 +55,6 @@ class BugReporter : public rb::Window {
     static void SetCompanyName(const QString& name, bool readOnly);
     static void SetEmailAddress(const QString& address, bool readOnly);
     static void SetCustomData(const QString& text);
-    // True while the memory reserve taken by init is held (tests).
-    static bool ReserveHeldForTesting();
 
     rb::Timer* Timer1() const { return timer1_.get(); }
     rb::HTTPSocket* sock() const { return sock_.get(); }

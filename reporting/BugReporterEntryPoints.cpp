@@ -31,16 +31,6 @@ MyGlobalExceptionHandlerMBS* MyGlobalExceptionHandler = nullptr;
 
 }  // namespace
 
-MemoryReserve& BugReporterReserve() {
-    // Never destroyed: a signal handler may release it while the process exits.
-    static MemoryReserve* const reserve = new MemoryReserve();
-    return *reserve;
-}
-
-bool BugReporter::ReserveHeldForTesting() {
-    return BugReporterReserve().Held();
-}
-
 BugReporter* BugReporter::NewWindow() {
     auto* window = new BugReporter();
     try {

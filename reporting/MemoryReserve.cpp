@@ -19,3 +19,9 @@ void MemoryReserve::Release() noexcept {
     void* block = block_.exchange(nullptr);
     if (block != nullptr) munmap(block, size_.load());
 }
+
+MemoryReserve& BugReporterReserve() {
+    // Never destroyed: a signal handler may release it while the process exits.
+    static MemoryReserve* const reserve = new MemoryReserve();
+    return *reserve;
+}

@@ -17,19 +17,21 @@
 //  3. a fake in tests/mock/, added to FakeServices.
 
 #include <QString>
+#include <optional>
 
 namespace rb {
 
-class Clock;          // platform/base/Date.h; real: SystemClock beside it
-class Desktop;        // platform/base/Desktop.h; real: Qt's, in platform/ui/Dialogs.cpp
-class FeedTransport;  // platform/update/FeedTransport.h; real: .../HelperFeedTransport.h
-class FileManager;    // platform/base/FileManager.h; real: platform/os/FreedesktopFileManager.h
-class LogSink;        // platform/base/System.h; real: the system log
-class NameResolver;   // platform/base/NameResolver.h; real: the network module's
-class NetworkModule;  // platform/net/NetworkModule.h; real: the bundle's plug-in
-class ProcessRunner;  // platform/base/ProcessRunner.h; real: platform/os/PosixProcessRunner.h
-class SaveDialog;     // platform/base/SaveDialog.h; real: platform/ui/DesktopSaveDialog.h
-class SystemInfo;     // platform/base/SystemInfo.h; real: platform/os/LinuxSystemInfo.h
+class Clock;            // platform/base/Date.h; real: SystemClock beside it
+class Desktop;          // platform/base/Desktop.h; real: Qt's, in platform/ui/Dialogs.cpp
+class FeedTransport;    // platform/update/FeedTransport.h; real: .../HelperFeedTransport.h
+class FileManager;      // platform/base/FileManager.h; real: platform/os/FreedesktopFileManager.h
+class LogSink;          // platform/base/System.h; real: the system log
+class NameResolver;     // platform/base/NameResolver.h; real: the network module's
+class NetworkModule;    // platform/net/NetworkModule.h; real: the bundle's plug-in
+class ProcessHandlers;  // platform/os/CrashKitMBS.h; real: beside it
+class ProcessRunner;    // platform/base/ProcessRunner.h; real: platform/os/PosixProcessRunner.h
+class SaveDialog;       // platform/base/SaveDialog.h; real: platform/ui/DesktopSaveDialog.h
+class SystemInfo;       // platform/base/SystemInfo.h; real: platform/os/LinuxSystemInfo.h
 
 class WebViewModule;  // platform/ui/WebView.h; real: the bundle's, in platform/ui/HTMLViewer.cpp
 
@@ -47,9 +49,11 @@ struct Services {
     FeedTransport* feedTransport = nullptr;  // the update check's HTTP GETs
     QString macRoot{};         // folder standing for the Mac's "/"; empty: $KELVARO_ROOT or "/"
     QString executablePath{};  // the running program; empty: the real one
-    // Whether the crash reporter may install process-wide signal and terminate handlers; a
-    // test that runs the program's start-up inside its own process says no.
-    bool processHandlers = true;
+    // The backing scale factor of every window; empty: that of the screen a window is on.
+    std::optional<double> backingScaleFactor{};
+    // Where the crash reporter's signal and terminate handlers go; a test that runs the
+    // program's start-up inside its own process installs one that only notes them.
+    ProcessHandlers* processHandlers = nullptr;  // real: the whole process's
 
     WebViewModule* webViews = nullptr;  // the web engine behind HTMLViewer
 };

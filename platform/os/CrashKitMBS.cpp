@@ -45,7 +45,6 @@ std::array<std::atomic<SignalHandlerMBS*>, kMaxSignal + 1> g_signalObjects{};
 std::atomic<GlobalExceptionHandlerMBS*> g_exceptionObject{nullptr};
 std::terminate_handler g_previousTerminate = nullptr;
 bool g_terminateInstalled = false;
-std::vector<int> g_recorded;
 // The thread (kernel id) that ends the process after its crash report; 0 while none does.
 std::atomic<pid_t> g_endOwner{0};
 bool g_exitHookInstalled = false;
@@ -107,28 +106,44 @@ SignalHandlerMBS::~SignalHandlerMBS() {
     }
 }
 
+namespace {
+
+// The handlers of the whole process.
+class WholeProcess : public ProcessHandlers {
+  public:
+    bool InstallSignal(int number, SignalHandlerMBS*) override {
+        struct sigaction action {};
+        action.sa_handler = OnSignal;
+        // No second signal interrupts a handler on its thread: it is taken by another thread,
+        // which waits (TakeProcessEnd), or stays pending.
+        sigfillset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_ONSTACK;
+        if (!g_exitHookInstalled) {
+            g_exitHookInstalled = true;
+            std::atexit(HoldExitWhileReporting);
+            std::at_quick_exit(HoldExitWhileReporting);
+        }
+        return sigaction(number, &action, nullptr) == 0;
+    }
+    void InstallTerminate(GlobalExceptionHandlerMBS*) override {
+        if (g_terminateInstalled) return;
+        g_terminateInstalled = true;
+        g_previousTerminate = std::set_terminate(OnTerminate);
+    }
+};
+
+ProcessHandlers& Handlers() {
+    // Never destroyed: handlers may be asked for while the process exits.
+    static ProcessHandlers* const whole = new WholeProcess();
+    ProcessHandlers* installed = CurrentServices().processHandlers;
+    return installed != nullptr ? *installed : *whole;
+}
+
+}  // namespace
+
 bool SignalHandlerMBS::SetEventHandler(int n) {
-    if (n < 1 || n > kMaxSignal) return false;
-    if (!ProcessHandlersEnabled()) g_recorded.push_back(n);
     const int number = LinuxSignal(n);
-    if (number == 0) return false;
-    if (!ProcessHandlersEnabled()) {
-        if (number == SIGKILL || number == SIGSTOP) return false;
-        g_signalObjects[static_cast<size_t>(number)].store(this);
-        return true;
-    }
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    // No second signal interrupts a handler on its thread: it is taken by another thread,
-    // which waits (TakeProcessEnd), or stays pending.
-    sigfillset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_ONSTACK;
-    if (!g_exitHookInstalled) {
-        g_exitHookInstalled = true;
-        std::atexit(HoldExitWhileReporting);
-        std::at_quick_exit(HoldExitWhileReporting);
-    }
-    if (sigaction(number, &action, nullptr) != 0) return false;
+    if (number == 0 || !Handlers().InstallSignal(number, this)) return false;
     g_signalObjects[static_cast<size_t>(number)].store(this);
     return true;
 }
@@ -137,10 +152,7 @@ void SignalHandlerMBS::Event_Signal(int) {}
 
 GlobalExceptionHandlerMBS::GlobalExceptionHandlerMBS() {
     g_exceptionObject.store(this);
-    if (ProcessHandlersEnabled() && !g_terminateInstalled) {
-        g_terminateInstalled = true;
-        g_previousTerminate = std::set_terminate(OnTerminate);
-    }
+    Handlers().InstallTerminate(this);
 }
 
 GlobalExceptionHandlerMBS::~GlobalExceptionHandlerMBS() {
@@ -175,20 +187,7 @@ QString ApplicationNameMBS() {
 }
 
 bool ProcessHandlersEnabled() {
-    return CurrentServices().processHandlers;
-}
-const std::vector<int>& RecordedSignalsForTesting() {
-    return g_recorded;
-}
-void ClearRecordedSignalsForTesting() {
-    g_recorded.clear();
-}
-SignalHandlerMBS* SignalObjectForTesting(int n) {
-    const int number = LinuxSignal(n);
-    return number != 0 ? g_signalObjects[static_cast<size_t>(number)].load() : nullptr;
-}
-GlobalExceptionHandlerMBS* ExceptionObjectForTesting() {
-    return g_exceptionObject.load();
+    return CurrentServices().processHandlers == nullptr;
 }
 
 }  // namespace rb

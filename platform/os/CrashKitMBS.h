@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/base/FolderItem.h"
 
 namespace rb {
@@ -61,17 +59,21 @@ FolderItemPtr LogsFolderMBS(int domain);
 // executable's file name.
 QString ApplicationNameMBS();
 
-// Signal and terminate handlers act on the whole process. Where the services say no
-// (Services::processHandlers, a test running the program's start-up in its own process),
-// SetEventHandler only records the signal it was asked for (and still answers false for
-// SIGKILL), and new exception handler objects leave the terminate handler alone.
+// Where the kit's handlers go (Services::processHandlers): by default into the whole process.
+// A test that runs the program's start-up in its own process installs one that only notes
+// what it was asked (tests/mock/FakeProcessHandlers.h).
+class ProcessHandlers {
+  public:
+    virtual ~ProcessHandlers() = default;
+    // Routes the Linux signal `number` to the kit's handler, for `receiver`; false when the
+    // system refuses (as for SIGKILL and SIGSTOP).
+    virtual bool InstallSignal(int number, SignalHandlerMBS* receiver) = 0;
+    // Called by every new exception handler object: the kit's terminate handler is put in
+    // place once, and `receiver` then gets GotException.
+    virtual void InstallTerminate(GlobalExceptionHandlerMBS* receiver) = 0;
+};
+
+// Whether the kit's handlers go into the whole process (no stand-in installed).
 bool ProcessHandlersEnabled();
-// What SetEventHandler was asked for while installing was off, in order.
-const std::vector<int>& RecordedSignalsForTesting();
-void ClearRecordedSignalsForTesting();
-// The object that receives signal n (by its Mac OS X number), and the one that receives
-// GotException (tests).
-SignalHandlerMBS* SignalObjectForTesting(int n);
-GlobalExceptionHandlerMBS* ExceptionObjectForTesting();
 
 }  // namespace rb

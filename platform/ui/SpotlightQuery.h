@@ -61,7 +61,7 @@ class SpotlightQuery : public QObject {
     // comes after it. Does nothing when the query does not run.
     void Stop();
     bool Running() const { return worker_ != nullptr; }
-    // The folders watched for later changes; empty until the walk has ended (tests).
+    // The folders watched for later changes; empty until the walk has ended.
     QStringList WatchedFolders() const;
 
     // Raised on the main thread with the items added, changed and removed since the last one.

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/base/Services.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/Menu.h"
@@ -352,7 +353,7 @@ void Window::Refresh(bool) {
 }
 
 double Window::BackingScaleFactor() const {
-    if (scaleOverride_) return *scaleOverride_;
+    if (const std::optional<double> factor = CurrentServices().backingScaleFactor) return *factor;
     return top_ ? top_->devicePixelRatioF() : 1.0;
 }
 

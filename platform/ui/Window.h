@@ -101,7 +101,6 @@ class Window : public QObject {
     QMenuBar* QtMenuBar() const { return qtMenuBar_; }
     // Device pixels per point of the screen the window is on.
     double BackingScaleFactor() const;
-    void SetBackingScaleFactorForTesting(std::optional<double> factor) { scaleOverride_ = factor; }
 
     // Runs the menu command `name` as choosing it in this window would; false when no
     // handler took it.
@@ -127,7 +126,6 @@ class Window : public QObject {
     WindowProperties props_;
     std::vector<std::unique_ptr<RectControl>> controls_;
     std::map<QString, std::function<bool()>> menuHandlers_;
-    std::optional<double> scaleOverride_;
     // Dialogs running over this window, innermost last.
     std::vector<QPointer<QDialog>> dialogs_;
     bool closed_ = false;

@@ -377,7 +377,7 @@ TEST_P(LetteringTest, PicksPictureByScaleFactor) {
     const QSize size(304, 16);
     ASSERT_NE(Scaled(*small, size), Scaled(*large, size)) << "the two pictures must differ";
 
-    w->SetBackingScaleFactorForTesting(l.factor);
+    services.backingScaleFactor = l.factor;
     SchriftKVCanvas* canvas = w->Canvas3();
     EXPECT_EQ(canvas->Backdrop(), nullptr);
     EXPECT_EQ(canvas->Render(), Scaled(l.large ? *large : *small, size));

@@ -57,11 +57,9 @@ TEST_P(AppOpenTest, WritesTraceAndGoesOn) {
     EXPECT_EQ(Trace(), c.trace);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(rb::Quitting());
-    if (c.updater) {
-        ASSERT_NE(app.Updater(), nullptr);
-        EXPECT_FALSE(app.Updater()->IsChecking()) << "no request may be in flight";
-    } else {
-        EXPECT_EQ(app.Updater(), nullptr);
+    // The trace tells whether the updater was made; its check waits for the first paint.
+    EXPECT_TRUE(fakes.feedTransport.requests.isEmpty()) << "no request may be in flight";
+    if (!c.updater) {
         // Asking for an update then is handled and does nothing.
         const qsizetype before = log.size();
         EXPECT_TRUE(app._AboutUpdate_Action());

@@ -6,6 +6,7 @@
 #include "mock/FakeFileManager.h"
 #include "mock/FakeLog.h"
 #include "mock/FakeNameResolver.h"
+#include "mock/FakeProcessHandlers.h"
 #include "mock/FakeProcessRunner.h"
 #include "mock/FakeSaveDialog.h"
 #include "mock/FakeSystemInfo.h"
@@ -36,6 +37,7 @@ class FakeServices {
     FakeSaveDialog saveDialog;
     FakeClock clock;
     FakeProcessRunner processRunner;
+    FakeProcessHandlers processHandlers;
     FakeFileManager fileManager;
     FakeFeedTransport feedTransport;
     rb::Services services = WithFakes();
@@ -49,7 +51,7 @@ class FakeServices {
         s.resolver = &resolver;
         s.saveDialog = &saveDialog;
         s.clock = &clock;
-        s.processHandlers = false;
+        s.processHandlers = &processHandlers;
         s.processRunner = &processRunner;
         s.fileManager = &fileManager;
         s.feedTransport = &feedTransport;

@@ -16,6 +16,7 @@
 #include "platform/ui/MessageDialog.h"
 #include "platform/ui/TextField.h"
 #include "reporting/BugReporter.h"
+#include "reporting/MemoryReserve.h"
 #include "support/ReportResponder.h"
 
 namespace {
@@ -39,7 +40,6 @@ class EntryPointsTest : public ::testing::Test {
     void SetUp() override {
         int argc = 0;
         rb::RuntimeInit(argc, nullptr);
-        rb::ClearRecordedSignalsForTesting();
         rb::RuntimeRegisterAppObject(&app);
         fakes.desktop.press = FakeDesktop::Press::Alternate;
     }
@@ -57,7 +57,7 @@ class EntryPointsTest : public ::testing::Test {
 
 TEST_F(EntryPointsTest, UnhandledExceptionReportsThenContinues) {
     BugReporter::init();
-    ASSERT_TRUE(BugReporter::ReserveHeldForTesting());
+    ASSERT_TRUE(BugReporterReserve().Held());
 
     // The handler does not finish; the framework goes on because the report said "handled".
     EXPECT_FALSE(rb::Dispatch([] { throw rb::OutOfBoundsException(QStringLiteral("index 3")); }));
@@ -93,17 +93,21 @@ TEST_F(EntryPointsTest, UnhandledExceptionReportsThenContinues) {
               QStringLiteral("If you continue the application may not work correctly as the "
                              "current state may be undefined."));
 
-    // Still armed: the handler objects keep their signals.
-    EXPECT_NE(rb::SignalObjectForTesting(SIGSEGV), nullptr);
-    EXPECT_NE(rb::ExceptionObjectForTesting(), nullptr);
+    // Still armed: the handler objects live on, so a later init makes none anew and routes
+    // the signals to the same one.
+    rb::SignalHandlerMBS* signals = fakes.processHandlers.signals.front().receiver;
+    const size_t made = fakes.processHandlers.terminateReceivers.size();
+    BugReporter::init();
+    EXPECT_EQ(fakes.processHandlers.terminateReceivers.size(), made);
+    EXPECT_EQ(fakes.processHandlers.signals.back().receiver, signals);
 }
 
 TEST_F(EntryPointsTest, TwoExceptionsGiveTwoReportsAndReleaseTheReserveOnce) {
     BugReporter::init();
     EXPECT_TRUE(BugReporter::UnhandledException(rb::NilObjectException(), QString()));
-    EXPECT_FALSE(BugReporter::ReserveHeldForTesting());
+    EXPECT_FALSE(BugReporterReserve().Held());
     EXPECT_TRUE(BugReporter::UnhandledException(rb::IllegalCastException(), QString()));
-    EXPECT_FALSE(BugReporter::ReserveHeldForTesting());
+    EXPECT_FALSE(BugReporterReserve().Held());
     ASSERT_EQ(responder.reports.size(), 2u);
     EXPECT_EQ(responder.reports[0].reason, kTwoSpaceReason + QStringLiteral("NilObjectException"));
     EXPECT_EQ(responder.reports[1].reason,
@@ -120,19 +124,24 @@ TEST_F(EntryPointsTest, QuitEndsTheProcessWithOne) {
 
 TEST_F(EntryPointsTest, InitArmsTheSignalsInOrderAndMakesEachHandlerOnce) {
     BugReporter::init();
-    rb::SignalHandlerMBS* signals = rb::SignalObjectForTesting(SIGSEGV);
-    rb::GlobalExceptionHandlerMBS* exceptions = rb::ExceptionObjectForTesting();
+    const std::vector<FakeProcessHandlers::Signal>& asked = fakes.processHandlers.signals;
+    ASSERT_FALSE(asked.empty());
+    rb::SignalHandlerMBS* signals = asked.front().receiver;
     ASSERT_NE(signals, nullptr);
-    ASSERT_NE(exceptions, nullptr);
+    // The handler objects live for the whole run: only the process's first init makes them.
+    const size_t made = fakes.processHandlers.terminateReceivers.size();
+    ASSERT_LE(made, 1u);
     BugReporter::init();
 
-    const std::vector<int> once = {4, 5, 6, 8, 9, 10, 11, 15, 14};
-    std::vector<int> twice = once;
-    twice.insert(twice.end(), once.begin(), once.end());
-    EXPECT_EQ(rb::RecordedSignalsForTesting(), twice);
-    for (int n : once) EXPECT_EQ(rb::SignalObjectForTesting(n), n == 9 ? nullptr : signals) << n;
-    EXPECT_EQ(rb::ExceptionObjectForTesting(), exceptions);
-    EXPECT_TRUE(BugReporter::ReserveHeldForTesting());
+    // The Mac OS X numbers 4, 5, 6, 8, 9, 10 (the bus error), 11, 15 and 14, as Linux has them.
+    const std::vector<int> once = {SIGILL, SIGTRAP, SIGABRT, SIGFPE, SIGKILL,
+                                   SIGBUS, SIGSEGV, SIGTERM, SIGALRM};
+    std::vector<FakeProcessHandlers::Signal> twice;
+    for (int round = 0; round < 2; ++round)
+        for (int number : once) twice.push_back({number, signals});
+    EXPECT_EQ(asked, twice) << "every signal of each init goes to the one handler object";
+    EXPECT_EQ(fakes.processHandlers.terminateReceivers.size(), made) << "made once";
+    EXPECT_TRUE(BugReporterReserve().Held());
 }
 
 TEST_F(EntryPointsTest, ExceptionReporterCarriesTheStackItIsGiven) {
