@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "reporting/ReportFixture.h"
 #include "support/FileFailures.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(SendingTest, OnlineSendUploadsTheReport) {
     QPointer<BugReporter> w = Prepared();
     EXPECT_EQ(A::UploadAddress(*w) != settings::ReportUploadURL(), true);  // the test's server
     Send(*w);
-    QTRY_VERIFY(!IsOpen(w));
+    WAIT_FOR(!IsOpen(w), 5000);
     EXPECT_EQ(server.Requests().size(), 1);
     EXPECT_EQ(fakes.saveDialog.shown, 0);
 }
@@ -139,9 +140,9 @@ TEST_F(SendingTest, OptionTurnsTheCaptionWithinATickAndSavesInsteadOfSending) {
     w->Show();
     ASSERT_EQ(Caption(*w), QStringLiteral("Send"));
     fakes.desktop.optionKey = true;
-    QTRY_COMPARE_WITH_TIMEOUT(Caption(*w), QStringLiteral("Save..."), 1000);
+    WAIT_FOR(Caption(*w) == QStringLiteral("Save..."), 1000);
     fakes.desktop.optionKey = false;
-    QTRY_COMPARE_WITH_TIMEOUT(Caption(*w), QStringLiteral("Send"), 1000);
+    WAIT_FOR(Caption(*w) == QStringLiteral("Send"), 1000);
     ExpectSaveStillWorks(w);
     EXPECT_EQ(server.Connections(), 0);
 }
@@ -166,7 +167,7 @@ TEST_F(SendingTest, UntouchedOnlineTheReportGoesByItself) {
     ASSERT_EQ(w->AutoSendTimer()->Mode(), rb::Timer::ModeSingle);
     ASSERT_EQ(w->AutoSendTimer()->Period(), 60000);
     w->AutoSendTimer()->SetPeriod(20);
-    QTRY_VERIFY(!IsOpen(w));
+    WAIT_FOR(!IsOpen(w), 5000);
     EXPECT_EQ(server.Requests().size(), 1);
 }
 
@@ -174,7 +175,7 @@ TEST_F(SendingTest, UntouchedOfflineTheSaveDialogOpensByItself) {
     fakes.resolver.addresses.clear();
     QPointer<BugReporter> w = Prepared();
     w->AutoSendTimer()->SetPeriod(20);
-    QTRY_COMPARE(fakes.saveDialog.shown, 1);
+    WAIT_FOR(fakes.saveDialog.shown == 1, 5000);
     EXPECT_TRUE(IsOpen(w));  // the user cancelled it
     QTest::qWait(60);
     EXPECT_EQ(fakes.saveDialog.shown, 1);  // once only
@@ -229,7 +230,7 @@ TEST_F(SendingTest, TheServerReceivesTheExactRequest) {
         ->SetText(QStringLiteral("%&=,/\\][{}`~-_()*^$#!+;<>.:?\"'"));
     Get<rb::TextField>(*w, "iComment")->SetText(QStringLiteral("."));
     Send(*w);
-    QTRY_VERIFY(!IsOpen(w));
+    WAIT_FOR(!IsOpen(w), 5000);
 
     const QByteArray body =
         "text=Reason:+Why:%0D%2B\xC3\xBC%0AName:+a+b%0ACompany:+%0AEmail:+%0AComputer:+%0A"
@@ -265,9 +266,9 @@ TEST_P(ReplyTest, EachReplyGivesItsStatusAndWindowState) {
     QPointer<BugReporter> w = Prepared();
     Send(*w);
     if (r.closes) {
-        QTRY_VERIFY(!IsOpen(w));
+        WAIT_FOR(!IsOpen(w), 5000);
     } else {
-        QTRY_VERIFY(!errors.isEmpty() || Status(*w).startsWith(QLatin1String("Page")));
+        WAIT_FOR(!errors.isEmpty() || Status(*w).startsWith(QLatin1String("Page")), 5000);
         QTest::qWait(20);
         ASSERT_TRUE(IsOpen(w));
         EXPECT_EQ(Status(*w), U(r.status));
@@ -298,7 +299,7 @@ TEST_F(SendingTest, ARefusedConnectionIsIgnoredAndSavingStillWorks) {
     QPointer<BugReporter> w = Prepared();
     server.Close();
     Send(*w);
-    QTRY_COMPARE(errors, QList<int>{102});
+    WAIT_FOR(errors == QList<int>{102}, 5000);
     EXPECT_EQ(Status(*w), QString());
     EXPECT_TRUE(fakes.desktop.messages.isEmpty());
     ExpectSaveStillWorks(w);
@@ -309,7 +310,7 @@ TEST_F(SendingTest, AnUnknownUploadHostTurnsTheWindowOfflineAndOffersTheSave) {
     ASSERT_TRUE(A::HaveInternet(*w));
     fakes.resolver.addresses.remove(settings::ReportHost());
     Send(*w);  // the dialog is cancelled
-    QTRY_COMPARE(errors, QList<int>{103});
+    WAIT_FOR(errors == QList<int>{103}, 5000);
     EXPECT_EQ(
         fakes.desktop.messages,
         QStringList{QStringLiteral("There is a problem with the internet connection. You can now "
@@ -317,7 +318,7 @@ TEST_F(SendingTest, AnUnknownUploadHostTurnsTheWindowOfflineAndOffersTheSave) {
     EXPECT_EQ(fakes.saveDialog.shown, 1);
     EXPECT_TRUE(IsOpen(w));
     EXPECT_FALSE(A::HaveInternet(*w));
-    QTRY_COMPARE_WITH_TIMEOUT(Caption(*w), QStringLiteral("Save..."), 1000);
+    WAIT_FOR(Caption(*w) == QStringLiteral("Save..."), 1000);
     // Now Send saves, without Option.
     fakes.saveDialog.chosen = savePath;
     const QByteArray expected = FileOf(A::MakeReport(*w));
@@ -344,10 +345,10 @@ TEST_P(HostileServerTest, TheWindowStaysResponsiveAndTheReportCanBeSaved) {
     Send(*w);
     // While the server stalls or floods, the window's timer goes on reading the key.
     fakes.desktop.optionKey = true;
-    QTRY_COMPARE_WITH_TIMEOUT(Caption(*w), QStringLiteral("Save..."), 1000);
+    WAIT_FOR(Caption(*w) == QStringLiteral("Save..."), 1000);
     fakes.desktop.optionKey = false;
-    QTRY_COMPARE_WITH_TIMEOUT(Caption(*w), QStringLiteral("Send"), 1000);
-    QTRY_COMPARE_WITH_TIMEOUT(errors, QList<int>{102}, 20000);
+    WAIT_FOR(Caption(*w) == QStringLiteral("Send"), 1000);
+    WAIT_FOR(errors == QList<int>{102}, 20000);
     EXPECT_TRUE(fakes.desktop.messages.isEmpty());
     ExpectSaveStillWorks(w);
 }
@@ -365,7 +366,7 @@ TEST_F(SendingTest, CancelDuringAnUploadAbandonsIt) {
     server.SetAnswer(ReportServer::Silence());
     QPointer<BugReporter> w = Prepared();
     Send(*w);
-    QTRY_COMPARE(server.Requests().size(), 1);
+    WAIT_FOR(server.Requests().size() == 1, 5000);
     Get<rb::PushButton>(*w, "CancelButton")->Push();
     EXPECT_FALSE(IsOpen(w));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -548,7 +549,7 @@ class CloseUnderDialogTest : public DialogTest, public ::testing::WithParamInter
         fakes.resolver.addresses.remove(settings::ReportHost());
         OnDialog<QMessageBox>([w](QMessageBox*) { w->Close(); });
         Send(*w);
-        QTRY_VERIFY(!IsOpen(w));
+        WAIT_FOR(!IsOpen(w), 5000);
     }
     // A message box over the save dialog, and the window closes inside the inner one.
     void MessageOverSaveDialog(QPointer<BugReporter> w) {
@@ -562,10 +563,10 @@ class CloseUnderDialogTest : public DialogTest, public ::testing::WithParamInter
     void ReplyUnderSaveDialog(QPointer<BugReporter> w) {
         Hold();
         Send(*w);
-        QTRY_VERIFY(held);
+        WAIT_FOR(held, 5000);
         OnDialog<QFileDialog>([this](QFileDialog*) { AnswerOK(); });
         QTimer::singleShot(0, w.data(), [w] { A::DoSave(*w); });
-        QTRY_VERIFY(!IsOpen(w));
+        WAIT_FOR(!IsOpen(w), 5000);
     }
 };
 
@@ -576,7 +577,7 @@ TEST_P(CloseUnderDialogTest, TheDialogEndsAndTheWindowGoesAfterIt) {
     w->Show();
     (this->*c.run)(w);
     EXPECT_FALSE(IsOpen(w));
-    QTRY_VERIFY(w.isNull());
+    WAIT_FOR(w.isNull(), 5000);
     EXPECT_EQ(OpenDialogs(), 0);
     EXPECT_FALSE(QFile::exists(savePath));
 }
