@@ -14,6 +14,12 @@ inline QProcessEnvironment ClientEnvironment(const QString& display) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("DISPLAY"), display);
+    // With no session bus, libdbus forks a launcher from the program's D-Bus thread; under
+    // AddressSanitizer that child can hang on the allocator's lock, taken by another thread at
+    // the fork. An address that fails at once keeps it from trying.
+    if (!env.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")))
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=/nonexistent/kelvaro-test-bus"));
     return env;
 }
 
