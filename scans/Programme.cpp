@@ -4,12 +4,9 @@
 #include "platform/base/PathBytes.h"
 #include "platform/base/Strings.h"
 #include "platform/base/System.h"
-#include "platform/os/FileTool.h"
-#include "platform/os/NSWorkspaceMBS.h"
 #include "platform/ui/FileIcons.h"
 #include "platform/ui/Yield.h"
 #include "scans/FileDescription.h"
-#include "scans/RunsAhead.h"
 #include "shell/InfoWindow.h"
 
 namespace {
@@ -19,10 +16,6 @@ const QString kQuery = QStringLiteral(
     "kMDItemContentType=\"com.apple.application-bundle\" or "
     "kMDItemContentType=\"com.apple.application\" or "
     "kMDItemContentType=\"com.apple.application-file\"");
-
-bool SameText(const QString& a, const char* b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 }  // namespace
 
@@ -110,15 +103,13 @@ void Programme::Timer1_Action(rb::Timer& timer) {
     if (itemsToCheck.empty()) {
         timer.SetMode(rb::Timer::ModeOff);
         barValue = barMaximum;
-        if (auto* progress = dynamic_cast<rb::ProgressBar*>(_ControlByName(QStringLiteral("bar"))))
-            progress->SetVisible(false);
-        if (List()->ListCount() == 0) InfoLabel()->SetVisible(true);
+        scans::ShowScanEnd(*this,
+                           dynamic_cast<rb::ProgressBar*>(_ControlByName(QStringLiteral("bar"))));
     } else if (!DescriptionReady(itemsToCheck.back())) {
         // Its `file` run is still going: a later tick takes it.
         return;
     } else {
-        QueueItem element = std::move(itemsToCheck.back());
-        itemsToCheck.pop_back();
+        QueueItem element = scans::TakeLast(itemsToCheck);
         ++barValue;
         if (const auto* found = std::get_if<rb::SpotlightItemPtr>(&element))
             Check(*found ? (*found)->File() : nullptr);
@@ -130,25 +121,21 @@ void Programme::Timer1_Action(rb::Timer& timer) {
 }
 
 void Programme::List_Change(rb::Listbox&) {
-    RevealButton()->SetEnabled(List()->ListIndex() >= 0);
+    scans::RevealFollowsSelection(*this);
 }
 
 void Programme::RevealButton_Action(rb::PushButton&) {
-    try {
-        rb::Listbox* list = List();
-        const QVariant tag = list->CellTag(list->ListIndex(), 0);
-        if (auto item = tag.value<rb::FolderItemPtr>()) rb::NSWorkspaceMBS::selectFile(item);
-    } catch (const rb::NSExceptionMBS&) {
-    } catch (const rb::RuntimeException&) {
-    }
+    // The item is the tag of the row's first cell.
+    scans::RevealSelected(*this,
+                          [](const rb::Listbox& list, int row) { return list.CellTag(row, 0); });
 }
 
 bool Programme::hRAM_MouseDown(rb::Canvas&, int, int) {
-    return true;
+    return scans::QuestionMarkPressed();
 }
 
 void Programme::hRAM_MouseUp(rb::Canvas&, int, int) {
-    InfoWindow::Instance()->ShowRosetta();
+    scans::ShowExplanation(&InfoWindow::ShowRosetta);
 }
 
 // ---- the walk and the judgement ----
@@ -157,10 +144,10 @@ void Programme::CheckFolder(rb::FolderItemPtr folder, qint32 depth) {
     const int count = rb::Deref(folder).Count();
     for (int i = 1; i <= count; ++i) {
         if (rb::FolderItemPtr entry = folder->TrueItem(i)) {
-            if (SameText(entry->MacType(), "APPL")) {
+            if (scans::SameText(entry->MacType(), "APPL")) {
                 Enqueue(entry);
             } else if (entry->Directory()) {
-                if (SameText(rb::Right(entry->Name(), 4), ".app"))
+                if (scans::SameText(rb::Right(entry->Name(), 4), ".app"))
                     Enqueue(entry);
                 else if (depth < 3)
                     CheckFolder(entry, depth + 1);
@@ -181,7 +168,7 @@ void Programme::Check(rb::FolderItemPtr item) {
 
         rb::FolderItemPtr parent = item->Parent();
         if (!parent) return;
-        if (SameText(item->MacType(), "APPL")) {
+        if (scans::SameText(item->MacType(), "APPL")) {
             AddRow(item, parent);
             return;
         }
@@ -221,42 +208,30 @@ rb::FolderItemPtr Programme::ExecutableOf(const rb::FolderItemPtr& item, QString
 
 void Programme::StartNextRuns() {
     if (Closed || !dic) return;
-    scans::StartRunsAhead(
-        itemsToCheck, runsAhead_,
+    fileRuns_.StartAhead(
+        itemsToCheck,
         [](const QueueItem& element) {
             return std::visit([](const auto& p) -> const void* { return p.get(); }, element);
         },
-        [this](const std::vector<const QueueItem*>& elements) {
-            std::vector<rb::FolderItem> executables;
-            for (const QueueItem* element : elements)
-                if (rb::FolderItemPtr executable = ExecutableToRun(*element))
-                    executables.push_back(*executable);
-            fileRuns_.Start(executables);
-        });
+        [this](const QueueItem& element) { return ExecutableToRun(element); });
 }
 
 bool Programme::DescriptionReady(const QueueItem& element) {
-    rb::FolderItemPtr executable = ExecutableToRun(element);
-    return !executable || fileRuns_.Ready(*executable, scans::kTickPatience);
+    return fileRuns_.Ready([&] { return ExecutableToRun(element); });
 }
 
 rb::FolderItemPtr Programme::ExecutableToRun(const QueueItem& element) const {
-    try {
-        rb::FolderItemPtr item;
-        if (const auto* found = std::get_if<rb::SpotlightItemPtr>(&element))
-            item = *found ? (*found)->File() : nullptr;
-        else
-            item = std::get<rb::FolderItemPtr>(element);
-        // Only what Check will hand to the tool: not yet judged, no classic application.
-        if (!item || dic->HasKey(item->URLPath()) || !item->Parent() ||
-            SameText(item->MacType(), "APPL"))
-            return nullptr;
-        QString failure;
-        return ExecutableOf(item, &failure);
-    } catch (const rb::RuntimeException&) {
-        // Check meets the same fault in its own tick.
+    rb::FolderItemPtr item;
+    if (const auto* found = std::get_if<rb::SpotlightItemPtr>(&element))
+        item = *found ? (*found)->File() : nullptr;
+    else
+        item = std::get<rb::FolderItemPtr>(element);
+    // Only what Check will hand to the tool: not yet judged, no classic application.
+    if (!item || dic->HasKey(item->URLPath()) || !item->Parent() ||
+        scans::SameText(item->MacType(), "APPL"))
         return nullptr;
-    }
+    QString failure;
+    return ExecutableOf(item, &failure);
 }
 
 void Programme::AddRow(const rb::FolderItemPtr& item, const rb::FolderItemPtr& parent) {

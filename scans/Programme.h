@@ -7,12 +7,11 @@
 
 #include "platform/base/Dictionary.h"
 #include "platform/base/FolderItem.h"
-#include "platform/os/FileTool.h"
 #include "platform/ui/Listbox.h"
 #include "platform/ui/SpotlightQuery.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
-#include "shell/Canvases.h"
+#include "scans/ScanWindowParts.h"
 
 // The application scan: lists the installed applications that hold PowerPC code and no
 // 32-bit Intel code. Opening it walks the Applications folder and starts a metadata query
@@ -39,16 +38,9 @@ class Programme : public rb::Window {
     void CreateControls() override;
     virtual void _CreateControls0();
 
-    RB_CONTROL_ACCESSOR(SchriftKVCanvas, Canvas2)
-    RB_CONTROL_ACCESSOR(rb::Listbox, List)
-    RB_CONTROL_ACCESSOR(rb::Label, InfoLabel)
+    KELVARO_SCAN_CONTROL_ACCESSORS
     rb::SpotlightQuery* SpotlightQuery1() const { return query_.get(); }
-    RB_CONTROL_ACCESSOR(rb::Label, StaticText1)
-    RB_CONTROL_ACCESSOR(rb::PushButton, RevealButton)
     rb::Timer* Timer1() const { return timer_; }
-    RB_CONTROL_ACCESSOR(rb::ProgressBar, bar)
-    RB_CONTROL_ACCESSOR(BrisantheCanvas, Canvas1)
-    RB_CONTROL_ACCESSOR(rb::Label, StaticText2)
     RB_CONTROL_ACCESSOR(rb::Canvas, hRAM)
 
     virtual void List_Change(rb::Listbox& list);
@@ -85,13 +77,12 @@ class Programme : public rb::Window {
     // Starts the tool on the items the next ticks take, so that a tick need not wait for it.
     void StartNextRuns();
     // The executable the tool will be run on for `element`; nil when its Check will not run
-    // the tool.
+    // the tool. Raises what Check would meet on the same element.
     rb::FolderItemPtr ExecutableToRun(const QueueItem& element) const;
     // Whether `element` can be judged without waiting long for the tool; waits a little.
     bool DescriptionReady(const QueueItem& element);
 
-    rb::FileToolRuns fileRuns_;
-    std::vector<const void*> runsAhead_;  // the queued elements started for
+    scans::ToolRuns fileRuns_;
 
     std::unique_ptr<rb::SpotlightQuery> query_;
     rb::Timer* timer_ = nullptr;  // the window's own

@@ -4,14 +4,12 @@
 #include "platform/ui/Listbox.h"
 #include "scans/Programme.h"
 #include "scans/ScanLayout.h"
-#include "shell/Pictures.h"
 
 namespace {
 
 using enum rb::Flags;
 using rb::Make;
 namespace on = rb::on;
-using scans::InsideTheLastLine;
 using scans::k14;
 using scans::kBlack;
 using scans::OverTheRows;
@@ -37,7 +35,7 @@ void ThreeColumns(rb::Listbox& list) {
 // clang-format off
 const rb::ControlRow kBeforeQuery[] = {
 //   Name          Class                  Left  Top Width Height Text                                  Style Flags
-    {"Canvas2",    Make<SchriftKVCanvas>,  166,  84,  308,   16, ""},
+    scans::kLetteringRow,
     {"List",       Make<rb::Listbox>,       20, 119,  600,  355, "",                                   {},   LockAll, nullptr,
      {on::Change<&Programme::List_Change>}, rb::Setup<&ThreeColumns>},
     {"InfoLabel",  Make<rb::Label>,         40, 139,  514,   44,
@@ -47,17 +45,13 @@ const rb::ControlRow kBeforeQuery[] = {
 const rb::ControlRow kBeforeTimer[] = {
     {"StaticText1", Make<rb::Label>,        20, 518,  600,   20, "Diese Programme werden nicht unter OS X 10.9 laufen.",
      k14,  LockLeft | LockRight | LockBottom},
-    {"RevealButton", Make<rb::PushButton>, 488, 486,  132,   20, "Im Finder zeigen",                   {},   Disabled | LockRight | LockBottom, nullptr,
-     {on::Action<&Programme::RevealButton_Action>}},
+    scans::RevealButtonRow<&Programme::RevealButton_Action>(),
 };
 const rb::ControlRow kAfterTimer[] = {
-    {"bar",        Make<rb::ProgressBar>,   20, 486,  200,   20, "",                                   {},   LockLeft | LockBottom},
-    {"Canvas1",    Make<BrisantheCanvas>,    0,   0,  640,   58, "",                                   {},   None, mavericks_header_grafik_1280x116_v1},
-    {"StaticText2", Make<rb::Label>,        20, 544,  600,   20, "Sie müssten eventuell Ersatz suchen.",
-     k14,  LockLeft | LockRight | LockBottom},
-    {"hRAM",       Make<rb::Canvas>,       518, 547,   13,   13, "",                                   {},   LockRight | LockBottom, button_fragezeichen,
-     {on::MouseDown<&Programme::hRAM_MouseDown>, on::MouseUp<&Programme::hRAM_MouseUp>},
-     rb::Setup<&InsideTheLastLine>},
+    scans::kBarRow,
+    scans::kHeaderRow,
+    scans::kLastLineRow,
+    scans::QuestionMarkRow<&Programme::hRAM_MouseDown, &Programme::hRAM_MouseUp>("hRAM"),
 };
 // clang-format on
 

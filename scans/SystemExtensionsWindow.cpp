@@ -3,21 +3,10 @@
 #include "platform/base/CFBundleMBS.h"
 #include "platform/base/PathBytes.h"
 #include "platform/base/Strings.h"
-#include "platform/os/FileTool.h"
-#include "platform/os/NSWorkspaceMBS.h"
 #include "platform/ui/FileIcons.h"
 #include "platform/ui/Yield.h"
 #include "scans/FileDescription.h"
-#include "scans/RunsAhead.h"
 #include "shell/InfoWindow.h"
-
-namespace {
-
-bool SameText(const QString& a, const char* b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
 
 SystemExtensionsWindow* SystemExtensionsWindow::Instance() {
     return rb::ImplicitInstance<SystemExtensionsWindow>();
@@ -64,25 +53,20 @@ void SystemExtensionsWindow::Timer1_Action(rb::Timer&) {
 }
 
 void SystemExtensionsWindow::List_Change(rb::Listbox&) {
-    RevealButton()->SetEnabled(List()->ListIndex() >= 0);
+    scans::RevealFollowsSelection(*this);
 }
 
 void SystemExtensionsWindow::RevealButton_Action(rb::PushButton&) {
-    try {
-        rb::Listbox* list = List();
-        if (auto item = list->RowTag(list->ListIndex()).value<rb::FolderItemPtr>())
-            rb::NSWorkspaceMBS::selectFile(item);
-    } catch (const rb::NSExceptionMBS&) {
-    } catch (const rb::RuntimeException&) {
-    }
+    // The item is the row's tag.
+    scans::RevealSelected(*this, [](const rb::Listbox& list, int row) { return list.RowTag(row); });
 }
 
 bool SystemExtensionsWindow::hKEXT_MouseDown(rb::Canvas&, int, int) {
-    return true;
+    return scans::QuestionMarkPressed();
 }
 
 void SystemExtensionsWindow::hKEXT_MouseUp(rb::Canvas&, int, int) {
-    InfoWindow::Instance()->ShowKEXT();
+    scans::ShowExplanation(&InfoWindow::ShowKEXT);
 }
 
 // ---- the walk and the check ----
@@ -94,9 +78,9 @@ void SystemExtensionsWindow::CheckFolder(rb::FolderItemPtr folder) {
         rb::FolderItemPtr entry = folder->TrueItem(i);
         if (entry && entry->Exists()) {
             const QString name = entry->Name();
-            if (SameText(name, "System.kext")) {
+            if (scans::SameText(name, "System.kext")) {
                 // Apple's own kernel; never a candidate.
-            } else if (SameText(rb::Right(name, 5), ".kext")) {
+            } else if (scans::SameText(rb::Right(name, 5), ".kext")) {
                 // Only a folder of that name (in any case) holds plug-ins; a file does not
                 // hide its kernel extension.
                 rb::FolderItemPtr plugins = entry->Child(QStringLiteral("Plugins"));
@@ -104,7 +88,7 @@ void SystemExtensionsWindow::CheckFolder(rb::FolderItemPtr folder) {
                     CheckFolder(plugins);
                 else
                     itemsToCheck.push_back(entry);
-            } else if (SameText(rb::Right(name, 7), ".bundle")) {
+            } else if (scans::SameText(rb::Right(name, 7), ".bundle")) {
                 itemsToCheck.push_back(entry);
             }
         }
@@ -115,14 +99,12 @@ void SystemExtensionsWindow::CheckFolder(rb::FolderItemPtr folder) {
 
 void SystemExtensionsWindow::CheckNext() {
     if (itemsToCheck.empty()) {
-        bar()->SetVisible(false);
-        if (List()->ListCount() == 0) InfoLabel()->SetVisible(true);
+        scans::ShowScanEnd(*this, bar());
         Timer1()->SetMode(rb::Timer::ModeOff);
         return;
     }
     bar()->SetValue(bar()->Value() + 1);
-    rb::FolderItemPtr item = itemsToCheck.back();
-    itemsToCheck.pop_back();
+    rb::FolderItemPtr item = scans::TakeLast(itemsToCheck);
     QString identifier;
     rb::FolderItemPtr executable = ExecutableOf(item, &identifier);
     if (!executable) return;
@@ -150,7 +132,7 @@ rb::FolderItemPtr SystemExtensionsWindow::ExecutableOf(const rb::FolderItemPtr& 
     if (!bundle) return nullptr;
     rb::CFStringMBSPtr identifierString = bundle->Identifier();
     *identifier = identifierString ? identifierString->str() : QString();
-    if (SameText(rb::Left(*identifier, 10), "com.apple.")) return nullptr;
+    if (scans::SameText(rb::Left(*identifier, 10), "com.apple.")) return nullptr;
     rb::CFURLMBSPtr executableURL = bundle->ExecutableFile();
     if (!executableURL) return nullptr;
     return executableURL->file();
@@ -158,30 +140,18 @@ rb::FolderItemPtr SystemExtensionsWindow::ExecutableOf(const rb::FolderItemPtr& 
 
 bool SystemExtensionsWindow::DescriptionReady() {
     if (itemsToCheck.empty()) return true;
-    try {
+    return fileRuns_.Ready([this] {
         QString identifier;
-        rb::FolderItemPtr executable = ExecutableOf(itemsToCheck.back(), &identifier);
-        return !executable || fileRuns_.Ready(*executable, scans::kTickPatience);
-    } catch (const rb::RuntimeException&) {
-        return true;  // CheckNext meets the same fault in its own tick
-    }
+        return ExecutableOf(itemsToCheck.back(), &identifier);
+    });
 }
 
 void SystemExtensionsWindow::StartNextRuns() {
     if (Timer1()->Mode() == rb::Timer::ModeOff) return;
-    scans::StartRunsAhead(
-        itemsToCheck, runsAhead_, [](const rb::FolderItemPtr& item) { return item.get(); },
-        [this](const std::vector<const rb::FolderItemPtr*>& items) {
-            std::vector<rb::FolderItem> executables;
-            for (const rb::FolderItemPtr* item : items) {
-                try {
-                    QString identifier;
-                    if (rb::FolderItemPtr executable = ExecutableOf(*item, &identifier))
-                        executables.push_back(*executable);
-                } catch (const rb::RuntimeException&) {
-                    // The tick that takes the item meets the same fault.
-                }
-            }
-            fileRuns_.Start(executables);
+    fileRuns_.StartAhead(
+        itemsToCheck, [](const rb::FolderItemPtr& item) { return item.get(); },
+        [](const rb::FolderItemPtr& item) {
+            QString identifier;
+            return ExecutableOf(item, &identifier);
         });
 }

@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "platform/base/FolderItem.h"
-#include "platform/os/FileTool.h"
 #include "platform/ui/Listbox.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
-#include "shell/Canvases.h"
+#include "scans/ScanWindowParts.h"
 
 // The extension scan: lists the kernel extensions and plug-in bundles of the system's
 // extension folders that are not Apple's own and hold no 64-bit Intel code. Opening it
@@ -25,15 +24,8 @@ class SystemExtensionsWindow : public rb::Window {
     void CreateControls() override;
     virtual void _CreateControls0();
 
-    RB_CONTROL_ACCESSOR(SchriftKVCanvas, Canvas2)
-    RB_CONTROL_ACCESSOR(rb::Listbox, List)
-    RB_CONTROL_ACCESSOR(rb::Label, InfoLabel)
-    RB_CONTROL_ACCESSOR(rb::Label, StaticText1)
-    RB_CONTROL_ACCESSOR(rb::PushButton, RevealButton)
+    KELVARO_SCAN_CONTROL_ACCESSORS
     rb::Timer* Timer1() const { return timer_; }
-    RB_CONTROL_ACCESSOR(rb::ProgressBar, bar)
-    RB_CONTROL_ACCESSOR(BrisantheCanvas, Canvas1)
-    RB_CONTROL_ACCESSOR(rb::Label, StaticText2)
     RB_CONTROL_ACCESSOR(rb::Canvas, hKEXT)
 
     virtual void List_Change(rb::Listbox& list);
@@ -63,6 +55,5 @@ class SystemExtensionsWindow : public rb::Window {
     bool DescriptionReady();
 
     rb::Timer* timer_ = nullptr;  // the window's own
-    rb::FileToolRuns fileRuns_;
-    std::vector<const void*> runsAhead_;  // the queued items started for
+    scans::ToolRuns fileRuns_;
 };
