@@ -7,11 +7,15 @@
 #include "platform/base/CFBundleMBS.h"
 #include "platform/base/PathBytes.h"
 #include "platform/os/TestTree.h"
+#include "support/MacFixtures.h"
 
 namespace {
 
 class CFBundleTest : public ::testing::Test {
   protected:
+    // A name that is not UTF-8 is more than QTemporaryDir can remove.
+    void TearDown() override { fixtures::RemoveContents(tree.Root()); }
+
     TestTree tree;
 
     rb::FolderItemPtr At(const QString& relative) {
