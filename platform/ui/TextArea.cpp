@@ -6,6 +6,7 @@
 #include <QTextEdit>
 
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/EditingCommands.h"
 #include "platform/ui/SpellCheck.h"
 
 namespace rb {
@@ -19,27 +20,7 @@ TextArea::TextArea() : edit_(new QTextEdit) {
     edit_->setAcceptRichText(false);
     edit_->setTabChangesFocus(true);
     Attach(edit_);
-    // The standard editing commands of the menu bar act on the focused area.
-    _AddMenuHandler(QStringLiteral("EditCut"), [this] {
-        if (!edit_->isReadOnly()) edit_->cut();
-        return true;
-    });
-    _AddMenuHandler(QStringLiteral("EditCopy"), [this] {
-        edit_->copy();
-        return true;
-    });
-    _AddMenuHandler(QStringLiteral("EditPaste"), [this] {
-        if (!edit_->isReadOnly()) edit_->paste();
-        return true;
-    });
-    _AddMenuHandler(QStringLiteral("EditSelectAll"), [this] {
-        edit_->selectAll();
-        return true;
-    });
-    _AddMenuHandler(QStringLiteral("EditClear"), [this] {
-        if (!edit_->isReadOnly()) edit_->textCursor().removeSelectedText();
-        return true;
-    });
+    AddEditingCommands(*this, edit_, [this] { edit_->textCursor().removeSelectedText(); });
     // Formatting alone (a spelling underline) also signals; only a new text counts.
     QObject::connect(edit_, &QTextEdit::textChanged, edit_, [this] {
         const QString text = edit_->toPlainText();

@@ -2,32 +2,16 @@
 
 #include <QLineEdit>
 
+#include "platform/ui/EditingCommands.h"
+
 namespace rb {
 
 TextField::TextField() : edit_(new QLineEdit) {
     // A tall single-line field keeps its line at the top, as Mac text fields draw it.
     edit_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Attach(edit_);
-    // The standard editing commands of the menu bar act on the focused field.
-    _AddMenuHandler(QStringLiteral("EditCut"), [this] {
-        if (!edit_->isReadOnly()) edit_->cut();
-        return true;
-    });
-    _AddMenuHandler(QStringLiteral("EditCopy"), [this] {
-        edit_->copy();
-        return true;
-    });
-    _AddMenuHandler(QStringLiteral("EditPaste"), [this] {
-        if (!edit_->isReadOnly()) edit_->paste();
-        return true;
-    });
-    _AddMenuHandler(QStringLiteral("EditSelectAll"), [this] {
-        edit_->selectAll();
-        return true;
-    });
-    _AddMenuHandler(QStringLiteral("EditClear"), [this] {
-        if (!edit_->isReadOnly() && edit_->hasSelectedText()) edit_->del();
-        return true;
+    AddEditingCommands(*this, edit_, [this] {
+        if (edit_->hasSelectedText()) edit_->del();
     });
 }
 

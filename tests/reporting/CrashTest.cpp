@@ -14,7 +14,7 @@
 
 #include "reporting/CrashReporterProcess.h"
 #include "support/TraceReader.h"
-#include "support/Xvfb.h"
+#include "support/XvfbTest.h"
 
 namespace {
 
@@ -114,23 +114,8 @@ int ThreadsBlockingAll(qint64 pid) {
     return count;
 }
 
-class CrashTest : public ::testing::Test {
+class CrashTest : public testsupport::XvfbTest {
   protected:
-    static void SetUpTestSuite() {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            return;
-        xvfb_ = new Xvfb();
-    }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
-    void SetUp() override {
-        if (xvfb_ == nullptr) GTEST_SKIP() << "Xvfb and xdotool are needed";
-        ASSERT_FALSE(xvfb_->Display().isEmpty()) << "Xvfb did not start";
-    }
-
     // The first visible window whose name matches `pattern`, waited for; empty when none came.
     // Polled, and a failed search tried again: a search can fail while windows come and go.
     QString WaitForWindow(const QString& pattern, int ms = 20000) {
@@ -175,11 +160,7 @@ class CrashTest : public ::testing::Test {
         EXPECT_FALSE(run.Lines().join(u'\n').contains(QLatin1String("could not be shown")))
             << run.Lines().join(u'\n').toStdString();
     }
-
-    static Xvfb* xvfb_;
 };
-
-Xvfb* CrashTest::xvfb_ = nullptr;
 
 struct CrashCase {
     const char* name;

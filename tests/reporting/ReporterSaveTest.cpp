@@ -16,7 +16,7 @@
 #include <QThread>
 
 #include "support/TraceReader.h"
-#include "support/Xvfb.h"
+#include "support/XvfbTest.h"
 
 // Readable failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -27,21 +27,11 @@ namespace {
 
 using testsupport::Xvfb;
 
-class ReporterSaveTest : public ::testing::Test {
+class ReporterSaveTest : public testsupport::XvfbTest {
   protected:
-    static void SetUpTestSuite() {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            return;
-        xvfb_ = new Xvfb();
-    }
-    static void TearDownTestSuite() {
-        delete xvfb_;
-        xvfb_ = nullptr;
-    }
     void SetUp() override {
-        if (xvfb_ == nullptr) GTEST_SKIP() << "Xvfb and xdotool are needed";
-        ASSERT_FALSE(xvfb_->Display().isEmpty()) << "Xvfb did not start";
+        XvfbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override {
@@ -152,14 +142,11 @@ class ReporterSaveTest : public ::testing::Test {
         return section;
     }
 
-    static Xvfb* xvfb_;
     QTemporaryDir dir;
     QProcess reporter;
     testsupport::TraceReader trace{reporter};
     QString report;
 };
-
-Xvfb* ReporterSaveTest::xvfb_ = nullptr;
 
 TEST_F(ReporterSaveTest, FailedSavesKeepTheWindowAndWhatWasTypedThenASaveElsewhereWritesIt) {
     const QString fifo = dir.filePath(QStringLiteral("Report.fifo"));
