@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <climits>
 #include <vector>
 
 #include "platform/base/PathBytes.h"
@@ -61,9 +62,15 @@ std::optional<QString> ResolveOnVolume(const QString& path, const QString& volum
         const QByteArray here = Joined(root, done);
         struct stat status {};
         if (::lstat(here.constData(), &status) != 0) return std::nullopt;
-        if (!S_ISLNK(status.st_mode)) continue;
+        if (!S_ISLNK(status.st_mode)) {
+            // Only a folder can have parts after it, ".." included.
+            if (!todo.empty() && !S_ISDIR(status.st_mode)) return std::nullopt;
+            continue;
+        }
         if (++links > kMaxLinks) return std::nullopt;
-        QByteArray target(status.st_size > 0 ? status.st_size + 1 : 4096, '\0');
+        // The volume says how long a link is; no target is longer than a path may be.
+        if (status.st_size > PATH_MAX) return std::nullopt;
+        QByteArray target(status.st_size > 0 ? status.st_size + 1 : PATH_MAX, '\0');
         const ssize_t length = ::readlink(here.constData(), target.data(), target.size());
         if (length <= 0 || length >= target.size()) return std::nullopt;
         target.truncate(length);

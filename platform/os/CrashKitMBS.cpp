@@ -166,6 +166,11 @@ void ExitMBS(int code) {
 }
 
 void TakeProcessEnd() noexcept {
+    // From here on no signal interrupts this thread: the exception path does not run inside a
+    // handler, and a signal taken while its report is up would start a report of its own.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     const pid_t self = ThisThread();
     pid_t expected = 0;
     if (g_endOwner.compare_exchange_strong(expected, self) || expected == self) return;

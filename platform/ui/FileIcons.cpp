@@ -75,7 +75,11 @@ struct IcnsEntry {
 class RegularFile {
   public:
     explicit RegularFile(const QString& path) {
-        fd_ = ::open(EncodePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const QByteArray native = EncodePath(path);
+        // Not even opened unless it is a regular file: opening a device can act on it.
+        struct stat before {};
+        if (::stat(native.constData(), &before) != 0 || !S_ISREG(before.st_mode)) return;
+        fd_ = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd_ >= 0 && (::fstat(fd_, &status_) != 0 || !S_ISREG(status_.st_mode))) {
             ::close(fd_);
             fd_ = -1;

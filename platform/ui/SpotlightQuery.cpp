@@ -136,7 +136,7 @@ class SpotlightQuery::Worker {
         if (!root) return;
         notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (notify_ < 0) return;  // no watching: later changes go unreported
-        Watch(listings_.keys());
+        WatchAndCatchUp(listings_.keys());
 
         for (;;) {
             pollfd fds[2] = {{notify_, POLLIN, 0}, {wake_, POLLIN, 0}};
@@ -150,7 +150,22 @@ class SpotlightQuery::Worker {
                 RescanOne(folder, watchNow);
             }
             Flush(true);
-            Watch(watchNow);
+            WatchAndCatchUp(watchNow);
+        }
+    }
+
+    // Watches `folders`, then reads each once more: what changed between its first reading and
+    // its watch raised no event.
+    void WatchAndCatchUp(QStringList folders) {
+        while (!folders.isEmpty() && !Stopping()) {
+            Watch(folders);
+            QStringList more;
+            for (const QString& folder : folders) {
+                if (Stopping()) return;
+                RescanOne(folder, more);
+            }
+            Flush(true);
+            folders = std::move(more);
         }
     }
 
@@ -178,6 +193,9 @@ class SpotlightQuery::Worker {
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                // The kernel dropped events: any watched folder may have changed.
+                if ((event->mask & IN_Q_OVERFLOW) != 0)
+                    for (const QString& folder : std::as_const(watches_)) folders.insert(folder);
                 const auto it = watches_.constFind(event->wd);
                 if (it == watches_.constEnd()) continue;
                 folders.insert(*it);
@@ -249,6 +267,7 @@ class SpotlightQuery::Worker {
                 if (kept && !listings_.contains(folder)) *kept << folder;
                 listings_.insert(folder, set);
             }
+            Flush(false);  // a result found early is not held back by a long walk after it
         }
     }
 

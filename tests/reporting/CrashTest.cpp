@@ -276,7 +276,8 @@ TEST_F(CrashTest, UnhandledExceptionThenContinueRunsOnArmed) {
 struct SecondFault {
     const char* name;
     const char* how;
-    bool terminate;  // a termination request from outside once the report is up
+    bool terminate;      // a termination request from outside once the report is up
+    const char* reason;  // of the first report, the one that stays
 };
 
 void PrintTo(const SecondFault& c, std::ostream* os) {
@@ -302,15 +303,16 @@ TEST_P(OneReportTest, FirstReportStaysAndEndsWithOne) {
     ASSERT_GE(ThreadsBlockingAll(pid), 2) << "the second fault was not taken";
 
     EXPECT_EQ(Reporters(pid), QList<qint64>{reporter});
-    EXPECT_EQ(CmdLine(reporter).value(2), QStringLiteral("Signal 11 on Mac OS X"));
+    EXPECT_EQ(CmdLine(reporter).value(2), QString::fromUtf8(c.reason));
     EXPECT_EQ(WaitForWindow(QStringLiteral("^BugReporter$")), window);
     EscapeAndExpectExit1(run, window, reporter);
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Faults, OneReportTest, ::testing::Values(
-    SecondFault{"TerminationRequest", "null",        true},
-    SecondFault{"CrashOnMainThread",  "two-crashes", false}),
+    SecondFault{"TerminationRequest",               "null",        true,  "Signal 11 on Mac OS X"},
+    SecondFault{"TerminationRequestAfterException", "cxx-main",    true,  "C++ exception"},
+    SecondFault{"CrashOnMainThread",                "two-crashes", false, "Signal 11 on Mac OS X"}),
     [](const ::testing::TestParamInfo<SecondFault>& p) { return std::string(p.param.name); });
 // clang-format on
 

@@ -135,6 +135,7 @@ TEST_F(CFBundleTest, LinksAreFollowedOnTheVolumeOnly) {
         {"loopB", "loopA", nullptr},
         {"dangling", "nothing", nullptr},
         {"throughFile", "/Code/bin/x", nullptr},
+        {"fileThenDotDot", "../Code/bin/../bin", nullptr},  // the kernel refuses it too
     };
     for (const Case& c : cases)
         ASSERT_TRUE(

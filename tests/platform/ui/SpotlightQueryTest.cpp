@@ -301,4 +301,36 @@ TEST(SpotlightMountTest, NeverEntersAnotherFileSystem) {
     QDir(far).removeRecursively();
 }
 
+// What changes in a folder after the walk read it and before its watch began is caught up on;
+// a result found early is delivered while the walk goes on.
+TEST_F(SpotlightQueryTest, ChangesDuringTheWalkAreNotLost) {
+    App(QStringLiteral("Applications/Old.app"));
+    for (int i = 0; i < 60000; ++i) tree.MakeDir(QStringLiteral("Applications/Big/D%1/E").arg(i));
+    query.SetQuery(kProgramsQuery);
+    query.Run();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return events > 0; }, 10000));
+    // Nothing is watched before the walk has ended.
+    EXPECT_TRUE(query.WatchedFolders().isEmpty()) << "Old.app waited for the end of the walk";
+    ASSERT_TRUE(QDir(tree.Path(QStringLiteral("Applications/Old.app"))).removeRecursively());
+    App(QStringLiteral("Applications/New.app"));
+    EXPECT_TRUE(WaitFor(Set({"Applications/New.app"})));
+}
+
+// More changes than the kernel queues: every watched folder is read again.
+TEST_F(SpotlightQueryTest, AnOverflowOfTheChangeQueueRereadsEveryWatchedFolder) {
+    App(QStringLiteral("Applications/Old.app"));
+    App(QStringLiteral("Users/me/Tools/Old.app"));
+    for (int i = 0; i < 60000; ++i) tree.MakeDir(QStringLiteral("Staging/Big/D%1/E").arg(i));
+    query.SetQuery(kProgramsQuery);
+    query.Run();
+    ASSERT_TRUE(WaitFor(Set({"Applications/Old.app", "Users/me/Tools/Old.app"})));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return query.WatchedFolders().size() == 2; }, 10000));
+    ASSERT_TRUE(QDir().rename(tree.Path(QStringLiteral("Staging/Big")),
+                              tree.Path(QStringLiteral("Applications/Big"))));
+    for (int i = 0; i < 17000; ++i) tree.MakeDir(QStringLiteral("Applications/N%1").arg(i));
+    App(QStringLiteral("Users/me/Tools/New.app"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return found.count(QStringLiteral("Users/me/Tools/New.app")) == 1; }, 20000));
+}
+
 }  // namespace
