@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <optional>
 
@@ -103,6 +104,13 @@ void TextInputStream::Close() {
 
 TextOutputStream::~TextOutputStream() {
     if (file_) file_->close();
+    DropTemporary();
+}
+
+void TextOutputStream::DropTemporary() {
+    if (replaces_.isEmpty()) return;
+    ::unlink(temporary_.constData());
+    replaces_.clear();
 }
 
 void TextOutputStream::WriteLine(const QString& text) {
@@ -116,7 +124,17 @@ void TextOutputStream::Close() {
     const bool flushed = file_->flush();
     const QString error = file_->errorString();
     file_->close();
-    if (!flushed || file_->error() != QFileDevice::NoError) throw IOException(error);
+    if (!flushed || file_->error() != QFileDevice::NoError) {
+        DropTemporary();
+        throw IOException(error);
+    }
+    if (replaces_.isEmpty()) return;
+    if (::rename(temporary_.constData(), replaces_.constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        DropTemporary();
+        throw IOException(why);
+    }
+    replaces_.clear();
 }
 
 QString AppleDoubleSubject(const QString& name) {
@@ -488,7 +506,28 @@ std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {
     // socket) is refused before it is opened, and again on the descriptor should one have
     // been swapped in; O_NONBLOCK keeps such a FIFO from holding up the open.
     struct stat st {};
-    if (::stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+    const bool exists = ::stat(native.constData(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return nullptr;
+    if (exists) {
+        // An earlier file stays until the new one is written in full: the new text goes to a
+        // temporary file beside it (beside the file a link leads to), renamed over it at Close.
+        char real[PATH_MAX];
+        if (::realpath(native.constData(), real) != nullptr) {
+            const QByteArray target(real);
+            const qsizetype slash = target.lastIndexOf('/');
+            QByteArray pattern = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
+            const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+            if (fd >= 0) {
+                ::fchmod(fd, st.st_mode & 07777);
+                auto file = std::make_unique<QFile>();
+                if (file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+                    return std::make_unique<TextOutputStream>(std::move(file), target, pattern);
+                ::close(fd);
+                ::unlink(pattern.constData());
+            }
+            // No temporary file there (a folder we may not write to): written in place.
+        }
+    }
     const int fd =
         ::open(native.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;

@@ -34,11 +34,17 @@ class TextInputStream {
 };
 
 // A writing stream over a text file, in UTF-8. Failures raise IOException, so a report that
-// could not be written is never taken for saved.
+// could not be written is never taken for saved. Given the path it `replaces`, the stream writes
+// the `temporary` file beside it and renames it into that path only when Close succeeds, so a
+// failed write leaves the earlier file as it was.
 class TextOutputStream {
   public:
-    explicit TextOutputStream(std::unique_ptr<QFile> file) : file_(std::move(file)) {}
-    // Closes quietly if Close was not called.
+    explicit TextOutputStream(std::unique_ptr<QFile> file, QByteArray replaces = {},
+                              QByteArray temporary = {})
+        : file_(std::move(file)),
+          replaces_(std::move(replaces)),
+          temporary_(std::move(temporary)) {}
+    // Closes quietly if Close was not called; a replacement is then dropped.
     ~TextOutputStream();
     TextOutputStream(const TextOutputStream&) = delete;
     TextOutputStream& operator=(const TextOutputStream&) = delete;
@@ -49,7 +55,11 @@ class TextOutputStream {
     void Close();
 
   private:
+    void DropTemporary();
+
     std::unique_ptr<QFile> file_;
+    QByteArray replaces_;   // empty: written in place
+    QByteArray temporary_;  // the file being written, while it replaces another
 };
 
 // Creation and modification time of a file; either may be unknown (nullopt).

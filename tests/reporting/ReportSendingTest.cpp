@@ -455,6 +455,32 @@ TEST_P(FailedSaveTest, TellsTheUserKeepsEverythingTypedAndSavesElsewhereAfter) {
     EXPECT_EQ(fakes.desktop.messages.size(), 2);
 }
 
+// Saving over an earlier report on a disk that fills up: the earlier file is not lost to a
+// truncated part of the new one.
+TEST_F(SendingTest, AFailedSaveOverAnEarlierReportKeepsTheEarlierFile) {
+    fakes.resolver.addresses.clear();
+    QPointer<BugReporter> w = Prepared();
+    Get<rb::TextArea>(*w, "iDescription")->SetText(QString(500, QLatin1Char('x')));
+    const QString target = dir.filePath(QStringLiteral("Earlier.txt"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the earlier report\n");
+    }
+    fakes.saveDialog.chosen = target;
+    {
+        const testsupport::FileSizeLimit limit(100);
+        Send(*w);
+    }
+    EXPECT_EQ(fakes.desktop.messages, QStringList{QStringLiteral("Failed to create text file.")});
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the earlier report\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Earlier.txt")})
+        << "no temporary file is left";
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Targets, FailedSaveTest, ::testing::Values(
     Unwritable{"DeviceOfAFullDisk", [](const QString&) {

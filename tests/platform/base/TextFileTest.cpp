@@ -32,8 +32,11 @@ TEST_F(TextFileTest, LinesGoOutAsUtf8EachWithItsEnding) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("an older and much longer report that must not show through");
     old.close();
+    ::chmod(QFile::encodeName(Path("Report.txt")).constData(), 0640);
+    // Saved through a link, the file it leads to is replaced and the link stays.
+    ASSERT_TRUE(QFile::link(Path("Report.txt"), Path("Link.txt")));
 
-    auto stream = rb::FolderItem(Path("Report.txt")).CreateTextFile();
+    auto stream = rb::FolderItem(Path("Link.txt")).CreateTextFile();
     ASSERT_NE(stream, nullptr);
     stream->WriteLine(QStringLiteral("Reason: Gr\u00FC\u00DFe \u20AC"));
     stream->WriteLine(QString());
@@ -42,6 +45,13 @@ TEST_F(TextFileTest, LinesGoOutAsUtf8EachWithItsEnding) {
     stream->Close();  // a second close does nothing
     EXPECT_EQ(Contents(Path("Report.txt")), QByteArray("Reason: Gr\xC3\xBC\xC3\x9F"
                                                        "e \xE2\x82\xAC\n\nlast\n"));
+    EXPECT_TRUE(QFileInfo(Path("Link.txt")).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path("Report.txt")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{QStringLiteral("Link.txt"), QStringLiteral("Report.txt")}))
+        << "no temporary file is left";
 }
 
 TEST_F(TextFileTest, FilesThatCannotBeCreatedGiveNil) {
