@@ -43,7 +43,42 @@ int OpenRegular(const QString& path) {
     return fd;
 }
 
+// A QFile over the open descriptor `fd`, which it then owns; nullptr (and `fd` closed) when
+// Qt does not take it.
+std::unique_ptr<QFile> AdoptDescriptor(int fd, QIODevice::OpenMode mode) {
+    auto file = std::make_unique<QFile>();
+    if (file->open(fd, mode, QFileDevice::AutoCloseHandle)) return file;
+    ::close(fd);
+    return nullptr;
+}
+
 }  // namespace
+
+RegularFileReader::RegularFileReader(const QString& path) : fd_(OpenRegular(path)) {
+    if (fd_ >= 0 && ::fstat(fd_, &status_) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+RegularFileReader::~RegularFileReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+QByteArray RegularFileReader::Read(qint64 offset, qint64 length) const {
+    if (fd_ < 0 || length <= 0) return {};
+    QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::pread(fd_, bytes.data() + filled,
+                                  static_cast<size_t>(bytes.size() - filled), offset + filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        filled += n;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
 
 std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes) {
     const int fd = OpenRegular(path);
@@ -204,18 +239,6 @@ std::optional<QByteArray> ReadXattr(const QString& path, const char* name, bool 
     return QByteArray(buffer, static_cast<qsizetype>(n));
 }
 
-// Reads exactly `size` bytes at `offset`; false when the file ends before or reading fails.
-bool ReadAt(int fd, qint64 offset, char* out, qint64 size) {
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, out + done, static_cast<size_t>(size - done), offset + done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
-}
-
 // The Finder-information entry (entry id 9) of an AppleDouble file. Only the header, the
 // table up to that entry and the entry itself are read; a table that claims more entries than
 // any Mac writes is not searched beyond the first few, so a hostile companion costs little.
@@ -227,40 +250,22 @@ std::optional<QByteArray> ReadAppleDoubleFinderInfo(const QString& path) {
     constexpr int kMaxEntriesLooked = 16;
     constexpr int kFinderInfoBytes = 32;
     // Only a regular file is opened: a FIFO or device named "._x" must not hold up a walk.
-    const int fd = OpenRegular(path);
-    if (fd < 0) return std::nullopt;
-    std::optional<QByteArray> result;
-    char header[kHeaderSize];
-    if (ReadAt(fd, 0, header, kHeaderSize) && BigEndian32(header) == kAppleDoubleMagic) {
-        const auto* u = reinterpret_cast<const unsigned char*>(header);
-        const int entries = std::min((u[24] << 8) | u[25], kMaxEntriesLooked);
-        char table[kMaxEntriesLooked * kEntrySize];
-        // A table cut short is read as far as it goes.
-        int readable = 0;
-        while (readable < entries && ReadAt(fd, kHeaderSize + qint64(readable) * kEntrySize,
-                                            table + readable * kEntrySize, kEntrySize))
-            ++readable;
-        for (int i = 0; i < readable; ++i) {
-            const char* e = table + i * kEntrySize;
-            if (BigEndian32(e) != kFinderInfoId) continue;
-            const quint32 offset = BigEndian32(e + 4);
-            const quint32 length = std::min<quint32>(BigEndian32(e + 8), kFinderInfoBytes);
-            QByteArray info(static_cast<qsizetype>(length), Qt::Uninitialized);
-            // What lies within the file is taken, as a short read of the entry would give it.
-            qint64 got = 0;
-            while (got < length) {
-                const ssize_t n = ::pread(fd, info.data() + got, length - got, offset + got);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                got += n;
-            }
-            info.truncate(static_cast<qsizetype>(got));
-            result = info;
-            break;
-        }
+    const RegularFileReader file(path);
+    const QByteArray header = file.Read(0, kHeaderSize);
+    if (header.size() < kHeaderSize || BigEndian32(header.constData()) != kAppleDoubleMagic)
+        return std::nullopt;
+    const auto* u = reinterpret_cast<const unsigned char*>(header.constData());
+    const int entries = std::min((u[24] << 8) | u[25], kMaxEntriesLooked);
+    // A table cut short is read as far as it goes.
+    const QByteArray table = file.Read(kHeaderSize, qint64(entries) * kEntrySize);
+    for (qsizetype at = 0; at + kEntrySize <= table.size(); at += kEntrySize) {
+        const char* e = table.constData() + at;
+        if (BigEndian32(e) != kFinderInfoId) continue;
+        // What lies within the file is taken, as a short read of the entry would give it.
+        return file.Read(BigEndian32(e + 4),
+                         std::min<quint32>(BigEndian32(e + 8), kFinderInfoBytes));
     }
-    ::close(fd);
-    return result;
+    return std::nullopt;
 }
 
 // The last part of `path`; the path itself when it has no "/".
@@ -491,12 +496,8 @@ QString FolderItem::DisplayPathMBS(const QString& delimiter) const {
 std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {
     const int fd = OpenRegular(path_);
     if (fd < 0) return nullptr;
-    auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::make_unique<TextInputStream>(std::move(file));
+    auto file = AdoptDescriptor(fd, QIODevice::ReadOnly);
+    return file ? std::make_unique<TextInputStream>(std::move(file)) : nullptr;
 }
 
 std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {
@@ -519,10 +520,8 @@ std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {
             const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
             if (fd >= 0) {
                 ::fchmod(fd, st.st_mode & 07777);
-                auto file = std::make_unique<QFile>();
-                if (file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+                if (auto file = AdoptDescriptor(fd, QIODevice::WriteOnly))
                     return std::make_unique<TextOutputStream>(std::move(file), target, pattern);
-                ::close(fd);
                 ::unlink(pattern.constData());
             }
             // No temporary file there (a folder we may not write to): written in place.
@@ -535,12 +534,8 @@ std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {
         ::close(fd);
         return nullptr;
     }
-    auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::make_unique<TextOutputStream>(std::move(file));
+    auto file = AdoptDescriptor(fd, QIODevice::WriteOnly);
+    return file ? std::make_unique<TextOutputStream>(std::move(file)) : nullptr;
 }
 
 std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {

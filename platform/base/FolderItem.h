@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -171,6 +173,27 @@ namespace SpecialFolder {
 // The Mac's Applications folder; nullptr when it is missing.
 FolderItemPtr Applications();
 }  // namespace SpecialFolder
+// A regular file at `path` (links followed), open for reading pieces at given offsets. Never
+// opens anything else: a device or FIFO is not even opened, and a file swapped for one between
+// the check and the open is refused too.
+class RegularFileReader {
+  public:
+    explicit RegularFileReader(const QString& path);
+    ~RegularFileReader();
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+
+    bool Open() const { return fd_ >= 0; }
+    // The open file's status (size, identity, times).
+    const struct stat& Status() const { return status_; }
+    // `length` bytes at `offset`, or fewer at the file's end or a read error.
+    QByteArray Read(qint64 offset, qint64 length) const;
+
+  private:
+    int fd_ = -1;
+    struct stat status_ {};
+};
+
 // The bytes of the regular file at `path` (links followed), when it holds at most `maxBytes`.
 // nullopt when it is missing, unreadable, larger, or no regular file (folder, FIFO, device,
 // socket). Never blocks on opening and never opens anything but a regular file.

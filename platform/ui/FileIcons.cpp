@@ -1,8 +1,6 @@
 #include "platform/ui/FileIcons.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -13,11 +11,9 @@
 #include <QPixmapCache>
 #include <QStyle>
 #include <algorithm>
-#include <cerrno>
 #include <iterator>
 #include <vector>
 
-#include "platform/base/PathBytes.h"
 #include "platform/base/Plist.h"
 
 namespace rb {
@@ -71,51 +67,9 @@ struct IcnsEntry {
     quint32 mask = 0;  // the type of the entry holding its mask; 0: none needed
 };
 
-// A regular file only (a FIFO would hold the list up), read in pieces.
-class RegularFile {
-  public:
-    explicit RegularFile(const QString& path) {
-        const QByteArray native = EncodePath(path);
-        // Not even opened unless it is a regular file: opening a device can act on it.
-        struct stat before {};
-        if (::stat(native.constData(), &before) != 0 || !S_ISREG(before.st_mode)) return;
-        fd_ = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd_ >= 0 && (::fstat(fd_, &status_) != 0 || !S_ISREG(status_.st_mode))) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~RegularFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    RegularFile(const RegularFile&) = delete;
-    RegularFile& operator=(const RegularFile&) = delete;
-
-    bool Open() const { return fd_ >= 0; }
-    const struct stat& Status() const { return status_; }
-    // `length` bytes at `offset`, or fewer at the file's end.
-    QByteArray Read(qint64 offset, qint64 length) const {
-        QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
-        qsizetype filled = 0;
-        while (filled < bytes.size()) {
-            const ssize_t n = ::pread(fd_, bytes.data() + filled,
-                                      static_cast<size_t>(bytes.size() - filled), offset + filled);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            filled += n;
-        }
-        bytes.truncate(filled);
-        return bytes;
-    }
-
-  private:
-    int fd_ = -1;
-    struct stat status_ {};
-};
-
 // The entries of an .icns file that hold a picture of at most kMaxPixels, or a mask; read from
 // their headers (and, for PNG data, the picture's header) alone.
-std::vector<IcnsEntry> IcnsEntries(const RegularFile& file) {
+std::vector<IcnsEntry> IcnsEntries(const RegularFileReader& file) {
     std::vector<IcnsEntry> entries;
     const QByteArray header = file.Read(0, 8);
     if (header.size() < 8 || !header.startsWith("icns")) return entries;
@@ -154,7 +108,7 @@ std::vector<IcnsEntry> IcnsEntries(const RegularFile& file) {
 }
 
 // The picture of one entry (with its mask, for the classic kinds).
-QImage DecodeEntry(const RegularFile& file, const IcnsEntry& entry,
+QImage DecodeEntry(const RegularFileReader& file, const IcnsEntry& entry,
                    const std::vector<IcnsEntry>& entries) {
     QByteArray bytes = file.Read(entry.offset, entry.length);
     if (bytes.size() != entry.length) return {};
@@ -181,7 +135,7 @@ QImage DecodeEntry(const RegularFile& file, const IcnsEntry& entry,
     return reader.read();
 }
 
-QImage DecodeIcns(const RegularFile& file, int width) {
+QImage DecodeIcns(const RegularFileReader& file, int width) {
     std::vector<IcnsEntry> entries = IcnsEntries(file);
     std::vector<const IcnsEntry*> pictures;
     for (const IcnsEntry& entry : entries)
@@ -208,7 +162,7 @@ QImage DecodeIcns(const RegularFile& file, int width) {
 // opening): what was made of a file is kept in Qt's pixmap cache, by the file's identity and
 // times and the width, and so is a file that gave nothing.
 QImage ReadIcns(const QString& path, int width) {
-    const RegularFile file(path);
+    const RegularFileReader file(path);
     if (!file.Open() || file.Status().st_size > kMaxIcnsBytes) return {};
     const struct stat& st = file.Status();
     const QString key = QStringLiteral("kelvaro/icns/%1/%2/%3/%4.%5/%6")

@@ -143,15 +143,21 @@ class SpotlightQuery::Worker {
             const int ready = ::poll(fds, wake_ >= 0 ? 2 : 1, wake_ >= 0 ? -1 : 200);
             if (Stopping()) return;
             if (ready < 0 && errno != EINTR) return;
-            const QSet<QString> folders = ReadChanges();
-            QStringList watchNow;  // folders whose listing is kept from now on
-            for (const QString& folder : folders) {
-                if (Stopping()) return;
-                RescanOne(folder, watchNow);
-            }
-            Flush(true);
-            WatchAndCatchUp(watchNow);
+            WatchAndCatchUp(Rescan(ReadChanges()));
         }
+    }
+
+    // Rescans `folders` and posts what changed; returns the folders whose listing is kept
+    // from now on (nothing once stopping).
+    template <class Folders>
+    QStringList Rescan(const Folders& folders) {
+        QStringList kept;
+        for (const QString& folder : folders) {
+            if (Stopping()) return {};
+            RescanOne(folder, kept);
+        }
+        Flush(true);
+        return kept;
     }
 
     // Watches `folders`, then reads each once more: what changed between its first reading and
@@ -159,13 +165,7 @@ class SpotlightQuery::Worker {
     void WatchAndCatchUp(QStringList folders) {
         while (!folders.isEmpty() && !Stopping()) {
             Watch(folders);
-            QStringList more;
-            for (const QString& folder : folders) {
-                if (Stopping()) return;
-                RescanOne(folder, more);
-            }
-            Flush(true);
-            folders = std::move(more);
+            folders = Rescan(folders);
         }
     }
 
