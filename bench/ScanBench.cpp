@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "TickerWindow.h"
 #include "platform/base/PathBytes.h"
 #include "platform/os/FileTool.h"
 #include "platform/ui/Timer.h"
@@ -115,16 +116,6 @@ double RunScan(int* queued) {
     QCoreApplication::processEvents();
     return ms;
 }
-
-// A window with nothing but a timer that ticks as the scan windows' timers do.
-class TickerWindow : public rb::Window {
-  public:
-    rb::Timer* timer = nullptr;
-    void CreateControls() override {
-        timer = new rb::Timer(*this);
-        timer->SetPeriod(10);
-    }
-};
 
 // The machine's own jitter, for comparison: a bare 10 ms timer, run as the scans run theirs,
 // whose handler spins for 0.25 ms, about as long as a scan's median tick.

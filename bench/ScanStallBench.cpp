@@ -28,6 +28,7 @@
 #include <fstream>
 #include <thread>
 
+#include "TickerWindow.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
 #include "scans/Programme.h"
@@ -101,16 +102,6 @@ void Report(const char* name, double wallMs, Pinger& pinger, const QString& extr
                 name, wallMs, pinger.Answers(), pinger.Longest(), qPrintable(extra));
 }
 
-// A window with nothing but a timer that ticks as the scan windows' timers do.
-class TickerWindow : public rb::Window {
-  public:
-    rb::Timer* timer = nullptr;
-    void CreateControls() override {
-        timer = new rb::Timer(*this);
-        timer->SetPeriod(10);
-    }
-};
-
 void Baseline(int ms) {
     const double before = ResidentMiB();
     Pinger pinger;
@@ -129,13 +120,9 @@ void Baseline(int ms) {
                .arg(pinger.Resident(), 0, 'f', 1));
 }
 
-// Runs the application scan on `root` until its bar is hidden.
-void Scan(const char* name, const QString& root) {
+// Opens the application scan on `root` and runs events until its bar is hidden.
+Programme* ScanToEnd(const QString& root) {
     qputenv("KELVARO_ROOT", QFile::encodeName(root));
-    const double before = ResidentMiB();
-    Pinger pinger;
-    QElapsedTimer wall;
-    wall.start();
     Programme* window = Programme::Instance();
     QEventLoop loop;
     QTimer poll;
@@ -144,6 +131,16 @@ void Scan(const char* name, const QString& root) {
     });
     poll.start(5);
     loop.exec();
+    return window;
+}
+
+// Runs the application scan on `root` until its bar is hidden.
+void Scan(const char* name, const QString& root) {
+    const double before = ResidentMiB();
+    Pinger pinger;
+    QElapsedTimer wall;
+    wall.start();
+    Programme* window = ScanToEnd(root);
     const double ms = static_cast<double>(wall.nsecsElapsed()) / 1e6;
     const int rows = window->List()->ListCount();
     window->Close();
@@ -195,16 +192,7 @@ int main(int argc, char** argv) {
     {
         QTemporaryDir warm;
         PowerPCApp(warm.path(), QStringLiteral("Warm"));
-        qputenv("KELVARO_ROOT", QFile::encodeName(warm.path()));
-        Programme* window = Programme::Instance();
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!window->bar()->Visible()) loop.quit();
-        });
-        poll.start(5);
-        loop.exec();
-        window->Close();
+        ScanToEnd(warm.path())->Close();
         QCoreApplication::processEvents();
     }
 
