@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/base/MainBundle.h"
 #include "platform/base/Plist.h"
 #include "platform/base/Services.h"
 
@@ -185,10 +186,10 @@ FolderItemPtr LogsFolderMBS(int domain) {
 }
 
 QString ApplicationNameMBS() {
-    const QFileInfo exe(ExecutablePath());
-    const QString plist = exe.dir().absoluteFilePath(QStringLiteral("../Info.plist"));
-    const QString name = PlistString(plist, QStringLiteral("CFBundleName"));
-    return name.isEmpty() ? exe.fileName() : name;
+    const QString plist = MainBundlePath(QStringLiteral("Info.plist"));
+    const QString name =
+        plist.isEmpty() ? QString() : PlistString(plist, QStringLiteral("CFBundleName"));
+    return name.isEmpty() ? QFileInfo(ExecutablePath()).fileName() : name;
 }
 
 bool ProcessHandlersEnabled() {
