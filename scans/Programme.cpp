@@ -17,6 +17,11 @@ const QString kQuery = QStringLiteral(
     "kMDItemContentType=\"com.apple.application\" or "
     "kMDItemContentType=\"com.apple.application-file\"");
 
+// What a queued element is known by: the object it holds.
+const void* Identity(const Programme::QueueItem& element) {
+    return std::visit([](const auto& p) -> const void* { return p.get(); }, element);
+}
+
 }  // namespace
 
 Programme* Programme::Instance() {
@@ -44,7 +49,10 @@ void Programme::log(const QString&) {}
 void Programme::Event_Open() {
     try {
         dic = std::make_shared<rb::Dictionary>();
-        if (rb::FolderItemPtr applications = rb::SpecialFolder::Applications()) {
+        const rb::FolderItemPtr applications =
+            reads_([] { return rb::SpecialFolder::Applications(); }).value_or(nullptr);
+        if (Closed) return;
+        if (applications) {
             CheckFolder(applications, 0);
             if (Closed) return;  // closed by a command while the walk let input through
             Timer1()->SetMode(rb::Timer::ModeMultiple);
@@ -105,16 +113,17 @@ void Programme::Timer1_Action(rb::Timer& timer) {
         barValue = barMaximum;
         scans::ShowScanEnd(*this,
                            dynamic_cast<rb::ProgressBar*>(_ControlByName(QStringLiteral("bar"))));
-    } else if (!DescriptionReady(itemsToCheck.back())) {
-        // Its `file` run is still going: a later tick takes it.
+    } else if (const QueueItem next = itemsToCheck.back();
+               !DescriptionReady(next) || Closed || itemsToCheck.empty() ||
+               Identity(itemsToCheck.back()) != Identity(next)) {
+        // Its `file` run is still going, or the window changed while its reads were awaited:
+        // a later tick takes it.
         return;
     } else {
         QueueItem element = scans::TakeLast(itemsToCheck);
         ++barValue;
-        if (const auto* found = std::get_if<rb::SpotlightItemPtr>(&element))
-            Check(*found ? (*found)->File() : nullptr);
-        else
-            Check(std::get<rb::FolderItemPtr>(element));
+        Check(ItemOf(element));
+        if (Closed) return;
     }
     UpdateBar();
     StartNextRuns();
@@ -141,12 +150,17 @@ void Programme::hRAM_MouseUp(rb::Canvas&, int, int) {
 // ---- the walk and the judgement ----
 
 void Programme::CheckFolder(rb::FolderItemPtr folder, qint32 depth) {
-    const int count = rb::Deref(folder).Count();
-    for (int i = 1; i <= count; ++i) {
+    const int count = scans::CountEntries(reads_, rb::Deref(folder));
+    for (int i = 1; i <= count && !Closed; ++i) {
         if (rb::FolderItemPtr entry = folder->TrueItem(i)) {
-            if (scans::SameText(entry->MacType(), "APPL")) {
+            // An entry whose reads do not return counts as a file of no type.
+            const auto [type, directory] =
+                reads_([e = *entry] { return std::pair(e.MacType(), e.Directory()); })
+                    .value_or(std::pair(QString(), false));
+            if (Closed) return;
+            if (scans::SameText(type, "APPL")) {
                 Enqueue(entry);
-            } else if (entry->Directory()) {
+            } else if (directory) {
                 if (scans::SameText(rb::Right(entry->Name(), 4), ".app"))
                     Enqueue(entry);
                 else if (depth < 3)
@@ -161,22 +175,39 @@ void Programme::CheckFolder(rb::FolderItemPtr folder, qint32 depth) {
 void Programme::Check(rb::FolderItemPtr item) {
     try {
         if (!item) return;
-        const QString key = item->URLPath();
-        if (dic->HasKey(key)) return;
-        dic->SetValue(key, QVariant::fromValue(item));
+        // The volume is read by the scan's reader; an item whose reads do not return is
+        // judged no further, as a missing one.
+        const std::optional<QString> key = reads_([i = *item] { return i.URLPath(); });
+        if (!key || Closed) return;
+        if (dic->HasKey(*key)) return;
+        dic->SetValue(*key, QVariant::fromValue(item));
         log(QStringLiteral("test ") + item->UnixpathMBS());
 
         rb::FolderItemPtr parent = item->Parent();
         if (!parent) return;
-        if (scans::SameText(item->MacType(), "APPL")) {
-            AddRow(item, parent);
+        struct Judged {
+            bool classic = false;
+            rb::FolderItemPtr executable;
+            QString failure;
+            QString displayName;
+        };
+        const std::optional<Judged> judged = reads_([i = *item] {
+            Judged j;
+            j.classic = scans::SameText(i.MacType(), "APPL");
+            if (!j.classic)
+                j.executable = ExecutableOf(std::make_shared<rb::FolderItem>(i), &j.failure);
+            j.displayName = i.DisplayName();
+            return j;
+        });
+        if (!judged || Closed) return;
+        if (judged->classic) {
+            AddRow(item, parent, judged->displayName);
             return;
         }
 
-        QString failure;
-        rb::FolderItemPtr executable = ExecutableOf(item, &failure);
+        rb::FolderItemPtr executable = judged->executable;
         if (!executable) {
-            if (!failure.isEmpty()) log(failure);
+            if (!judged->failure.isEmpty()) log(judged->failure);
             return;
         }
 
@@ -184,7 +215,7 @@ void Programme::Check(rb::FolderItemPtr item) {
         log(description);
         if (scans::HoldsPowerPCWithoutIntel32(description)) {
             rb::System::DebugLog(QStringLiteral("PPC app found"));
-            AddRow(item, parent);
+            AddRow(item, parent, judged->displayName);
         }
     } catch (const rb::NilObjectException&) {
         // The item stays taken up; whatever was written stays.
@@ -208,37 +239,49 @@ rb::FolderItemPtr Programme::ExecutableOf(const rb::FolderItemPtr& item, QString
 
 void Programme::StartNextRuns() {
     if (Closed || !dic) return;
+    // The look-up reads the volume and lets input through while it waits, which may change
+    // the queue: the runs are planned on a copy of its end.
     fileRuns_.StartAhead(
-        itemsToCheck,
-        [](const QueueItem& element) {
-            return std::visit([](const auto& p) -> const void* { return p.get(); }, element);
-        },
-        [this](const QueueItem& element) { return ExecutableToRun(element); });
+        scans::Tail(itemsToCheck),
+        Identity, [this](const QueueItem& element) { return ExecutableToRun(element); });
 }
 
 bool Programme::DescriptionReady(const QueueItem& element) {
     return fileRuns_.Ready([&] { return ExecutableToRun(element); });
 }
 
-rb::FolderItemPtr Programme::ExecutableToRun(const QueueItem& element) const {
-    rb::FolderItemPtr item;
-    if (const auto* found = std::get_if<rb::SpotlightItemPtr>(&element))
-        item = *found ? (*found)->File() : nullptr;
-    else
-        item = std::get<rb::FolderItemPtr>(element);
-    // Only what Check will hand to the tool: not yet judged, no classic application.
-    if (!item || dic->HasKey(item->URLPath()) || !item->Parent() ||
-        scans::SameText(item->MacType(), "APPL"))
-        return nullptr;
-    QString failure;
-    return ExecutableOf(item, &failure);
+rb::FolderItemPtr Programme::ItemOf(const QueueItem& element) {
+    if (const auto* found = std::get_if<rb::SpotlightItemPtr>(&element)) {
+        if (!*found) return nullptr;
+        return reads_([found = *found] { return found->File(); }).value_or(nullptr);
+    }
+    return std::get<rb::FolderItemPtr>(element);
 }
 
-void Programme::AddRow(const rb::FolderItemPtr& item, const rb::FolderItemPtr& parent) {
+rb::FolderItemPtr Programme::ExecutableToRun(const QueueItem& element) {
+    rb::FolderItemPtr item = ItemOf(element);
+    if (!item || Closed) return nullptr;
+    // Only what Check will hand to the tool: not yet judged, no classic application. What
+    // cannot be read gets no run.
+    const std::optional<QString> key = reads_([i = *item] { return i.URLPath(); });
+    if (!key || Closed || dic->HasKey(*key) || !item->Parent()) return nullptr;
+    return reads_([i = *item]() -> rb::FolderItemPtr {
+               if (scans::SameText(i.MacType(), "APPL")) return nullptr;
+               QString failure;
+               return ExecutableOf(std::make_shared<rb::FolderItem>(i), &failure);
+           })
+        .value_or(nullptr);
+}
+
+void Programme::AddRow(const rb::FolderItemPtr& item, const rb::FolderItemPtr& parent,
+                       const QString& displayName) {
+    // No icon when its reads do not return.
+    rb::PicturePtr icon = rb::IconMBS(*item, 16, 0, reads_);
+    if (Closed) return;
     rb::Listbox* list = List();
     list->AddRow(QString());
-    list->SetRowPicture(list->LastIndex(), rb::IconMBS(*item, 16, 0));
+    list->SetRowPicture(list->LastIndex(), std::move(icon));
     list->SetCellTag(list->LastIndex(), 0, QVariant::fromValue(item));
-    list->SetCell(list->LastIndex(), 1, item->DisplayName());
+    list->SetCell(list->LastIndex(), 1, displayName);
     list->SetCell(list->LastIndex(), 2, rb::DisplayPath(parent->UnixpathMBS()));
 }

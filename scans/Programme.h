@@ -7,10 +7,12 @@
 
 #include "platform/base/Dictionary.h"
 #include "platform/base/FolderItem.h"
+#include "platform/base/VolumeReader.h"
 #include "platform/ui/Listbox.h"
 #include "platform/ui/SpotlightQuery.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Yield.h"
 #include "scans/ScanWindowParts.h"
 
 // The application scan: lists the installed applications that hold PowerPC code and no
@@ -67,10 +69,13 @@ class Programme : public rb::Window {
     virtual void UpdateBar();
     // A diagnostic hook; writes nothing.
     virtual void log(const QString& text);
+    // The scan's reader of the volume (its threads held up by a volume that stopped answering).
+    const rb::VolumeReader& Reads() const { return reads_; }
 
   private:
     void Enqueue(QueueItem item);
-    void AddRow(const rb::FolderItemPtr& item, const rb::FolderItemPtr& parent);
+    void AddRow(const rb::FolderItemPtr& item, const rb::FolderItemPtr& parent,
+                const QString& displayName);
     // The bundle's main executable, whose code decides on `item`; nil when there is none,
     // with the reason in `failure` where the check logs one.
     static rb::FolderItemPtr ExecutableOf(const rb::FolderItemPtr& item, QString* failure);
@@ -78,11 +83,15 @@ class Programme : public rb::Window {
     void StartNextRuns();
     // The executable the tool will be run on for `element`; nil when its Check will not run
     // the tool. Raises what Check would meet on the same element.
-    rb::FolderItemPtr ExecutableToRun(const QueueItem& element) const;
+    rb::FolderItemPtr ExecutableToRun(const QueueItem& element);
+    // The item an element stands for (a query result's file); nil also when it cannot be read.
+    rb::FolderItemPtr ItemOf(const QueueItem& element);
     // Whether `element` can be judged without waiting long for the tool; waits a little.
     bool DescriptionReady(const QueueItem& element);
 
     scans::ToolRuns fileRuns_;
+    // The scan's reads of the volume, so that one that stops answering cannot hold the window.
+    rb::VolumeReader reads_{rb::YieldToInput};
 
     std::unique_ptr<rb::SpotlightQuery> query_;
     rb::Timer* timer_ = nullptr;  // the window's own

@@ -8,6 +8,16 @@ bool SameText(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
+int CountEntries(rb::VolumeReader& reads, rb::FolderItem& folder) {
+    auto listed = reads([f = folder] {
+        const int count = f.Count();
+        return std::pair(count, f);
+    });
+    if (!listed) return 0;
+    folder = std::move(listed->second);
+    return listed->first;
+}
+
 void ShowExplanation(void (InfoWindow::*page)()) {
     (InfoWindow::Instance()->*page)();
 }

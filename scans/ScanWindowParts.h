@@ -5,11 +5,14 @@
 // faults a check drops, the columns) stays in the windows.
 #include <QString>
 #include <QVariant>
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
 #include "platform/base/FolderItem.h"
 #include "platform/base/RuntimeException.h"
+#include "platform/base/VolumeReader.h"
 #include "platform/os/FileTool.h"
 #include "platform/os/NSWorkspaceMBS.h"
 #include "platform/ui/Listbox.h"
@@ -34,6 +37,18 @@ namespace scans {
 
 // Text comparison as everywhere in the program: letter case does not count.
 bool SameText(const QString& a, const char* b);
+
+// The number of entries of `folder` (FolderItem::Count), listed by `reads`, so that a large
+// or stuck folder does not hold up the window; 0 when the listing does not come back in time.
+// `folder` then numbers its entries as that listing found them (TrueItem).
+int CountEntries(rb::VolumeReader& reads, rb::FolderItem& folder);
+
+// A copy of the elements the next ticks take (the end of the queue, kRunBatch of them).
+template <class T>
+std::vector<T> Tail(const std::vector<T>& queue) {
+    const std::size_t n = std::min(queue.size(), kRunBatch);
+    return std::vector<T>(queue.end() - static_cast<std::ptrdiff_t>(n), queue.end());
+}
 
 // The queues are worked last in, first out.
 template <class T>

@@ -47,8 +47,9 @@ bool SystemExtensionsWindow::_FileClose_Action() {
 // ---- control events ----
 
 void SystemExtensionsWindow::Timer1_Action(rb::Timer&) {
-    // An item whose `file` run is still going waits for a later tick.
-    if (DescriptionReady()) CheckNext();
+    // An item whose `file` run is still going waits for a later tick; so does the whole scan
+    // once the window was closed while the tick waited.
+    if (DescriptionReady() && !Closed()) CheckNext();
     StartNextRuns();
 }
 
@@ -72,20 +73,39 @@ void SystemExtensionsWindow::hKEXT_MouseUp(rb::Canvas&, int, int) {
 // ---- the walk and the check ----
 
 void SystemExtensionsWindow::CheckFolder(rb::FolderItemPtr folder) {
-    if (!folder || !folder->Exists()) return;
-    const int count = folder->Count();
-    for (int i = 1; i <= count; ++i) {
+    // The volume is read by the scan's reader: a folder or entry whose reads do not return
+    // counts as missing.
+    if (!folder || !reads_([f = *folder] { return f.Exists(); }).value_or(false) || Closed())
+        return;
+    const int count = scans::CountEntries(reads_, *folder);
+    for (int i = 1; i <= count && !Closed(); ++i) {
         rb::FolderItemPtr entry = folder->TrueItem(i);
-        if (entry && entry->Exists()) {
-            const QString name = entry->Name();
+        const QString name = entry ? entry->Name() : QString();
+        const bool kext =
+            !scans::SameText(name, "System.kext") && scans::SameText(rb::Right(name, 5), ".kext");
+        struct Seen {
+            bool exists = false;
+            rb::FolderItemPtr plugins;  // a kernel extension's plug-in folder
+        };
+        const Seen seen = entry ? reads_([e = *entry, kext] {
+                                      Seen s;
+                                      s.exists = e.Exists();
+                                      if (s.exists && kext) {
+                                          // Only a folder of that name (in any case) holds
+                                          // plug-ins; a file does not hide its kernel extension.
+                                          rb::FolderItemPtr p = e.Child(QStringLiteral("Plugins"));
+                                          if (p && p->Directory()) s.plugins = p;
+                                      }
+                                      return s;
+                                  }).value_or(Seen{})
+                                : Seen{};
+        if (Closed()) return;
+        if (seen.exists) {
             if (scans::SameText(name, "System.kext")) {
                 // Apple's own kernel; never a candidate.
-            } else if (scans::SameText(rb::Right(name, 5), ".kext")) {
-                // Only a folder of that name (in any case) holds plug-ins; a file does not
-                // hide its kernel extension.
-                rb::FolderItemPtr plugins = entry->Child(QStringLiteral("Plugins"));
-                if (plugins && plugins->Directory())
-                    CheckFolder(plugins);
+            } else if (kext) {
+                if (seen.plugins)
+                    CheckFolder(seen.plugins);
                 else
                     itemsToCheck.push_back(entry);
             } else if (scans::SameText(rb::Right(name, 7), ".bundle")) {
@@ -106,22 +126,32 @@ void SystemExtensionsWindow::CheckNext() {
     bar()->SetValue(bar()->Value() + 1);
     rb::FolderItemPtr item = scans::TakeLast(itemsToCheck);
     QString identifier;
-    rb::FolderItemPtr executable = ExecutableOf(item, &identifier);
-    if (!executable) return;
+    rb::FolderItemPtr executable = ReadExecutableOf(item, &identifier);
+    if (!executable || Closed()) return;
 
     const scans::Architectures architectures =
         scans::ArchitecturesOf(fileRuns_.Output(*executable));
     const QStringList platforms = scans::PlatformNames(architectures);
     if (architectures.x86_64) return;
 
+    // An item whose reads stop answering now is not listed; one without icon is.
+    rb::PicturePtr icon = rb::IconMBS(*item, 16, 0, reads_);
+    const rb::FolderItemPtr parent = item->Parent();
+    std::optional<QString> folderPath;
+    if (parent) {
+        folderPath = reads_([p = *parent] { return p.DisplayPathMBS(QStringLiteral("/")); });
+        if (!folderPath) return;
+    }
+    if (Closed()) return;
+
     rb::Listbox* list = List();
     list->AddRow(QString());
     list->SetCell(list->LastIndex(), 1, rb::DisplayPath(item->Name()));
-    list->SetRowPicture(list->LastIndex(), rb::IconMBS(*item, 16, 0));
+    list->SetRowPicture(list->LastIndex(), std::move(icon));
     list->SetRowTag(list->LastIndex(), QVariant::fromValue(item));
     list->SetCell(list->LastIndex(), 2, rb::Join(platforms, QStringLiteral(", ")));
     list->SetCell(list->LastIndex(), 3,
-                  rb::Deref(item->Parent()).DisplayPathMBS(QStringLiteral("/")));
+                  folderPath ? *folderPath : rb::Deref(parent).DisplayPathMBS(QStringLiteral("/")));
     list->SetCell(list->LastIndex(), 4, identifier);
 }
 
@@ -138,20 +168,36 @@ rb::FolderItemPtr SystemExtensionsWindow::ExecutableOf(const rb::FolderItemPtr& 
     return executableURL->file();
 }
 
+rb::FolderItemPtr SystemExtensionsWindow::ReadExecutableOf(const rb::FolderItemPtr& item,
+                                                           QString* identifier) {
+    const auto found =
+        reads_([i = item ? std::make_shared<rb::FolderItem>(*item) : nullptr]() {
+            QString id;
+            rb::FolderItemPtr executable = ExecutableOf(i, &id);
+            return std::pair(executable, id);
+        });
+    if (!found) return nullptr;
+    *identifier = found->second;
+    return found->first;
+}
+
 bool SystemExtensionsWindow::DescriptionReady() {
     if (itemsToCheck.empty()) return true;
-    return fileRuns_.Ready([this] {
+    const rb::FolderItemPtr next = itemsToCheck.back();
+    return fileRuns_.Ready([this, &next] {
         QString identifier;
-        return ExecutableOf(itemsToCheck.back(), &identifier);
+        return ReadExecutableOf(next, &identifier);
     });
 }
 
 void SystemExtensionsWindow::StartNextRuns() {
     if (Timer1()->Mode() == rb::Timer::ModeOff) return;
+    // The look-up reads the volume and lets input through while it waits: the runs are
+    // planned on a copy of the queue's end.
     fileRuns_.StartAhead(
-        itemsToCheck, [](const rb::FolderItemPtr& item) { return item.get(); },
-        [](const rb::FolderItemPtr& item) {
+        scans::Tail(itemsToCheck), [](const rb::FolderItemPtr& item) { return item.get(); },
+        [this](const rb::FolderItemPtr& item) {
             QString identifier;
-            return ExecutableOf(item, &identifier);
+            return ReadExecutableOf(item, &identifier);
         });
 }

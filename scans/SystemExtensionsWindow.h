@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "platform/base/FolderItem.h"
+#include "platform/base/VolumeReader.h"
 #include "platform/ui/Listbox.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Yield.h"
 #include "scans/ScanWindowParts.h"
 
 // The extension scan: lists the kernel extensions and plug-in bundles of the system's
@@ -45,10 +47,15 @@ class SystemExtensionsWindow : public rb::Window {
     // kernel extension with a "Plugins" folder stands for that folder's entries.
     virtual void CheckFolder(rb::FolderItemPtr folder);
 
+    // The scan's reader of the volume (its threads held up by a volume that stopped answering).
+    const rb::VolumeReader& Reads() const { return reads_; }
+
   private:
     // The executable whose code decides on `item`: nil for a missing item, no bundle, one of
     // Apple's own or one without its executable. Gives the bundle's identifier.
     static rb::FolderItemPtr ExecutableOf(const rb::FolderItemPtr& item, QString* identifier);
+    // ExecutableOf read by the scan's reader; nil also when the reads do not return in time.
+    rb::FolderItemPtr ReadExecutableOf(const rb::FolderItemPtr& item, QString* identifier);
     // Starts the tool on the items the next ticks take, so that a tick need not wait for it.
     void StartNextRuns();
     // Whether the next item can be checked without waiting long for the tool; waits a little.
@@ -56,4 +63,6 @@ class SystemExtensionsWindow : public rb::Window {
 
     rb::Timer* timer_ = nullptr;  // the window's own
     scans::ToolRuns fileRuns_;
+    // The scan's reads of the volume, so that one that stops answering cannot hold the window.
+    rb::VolumeReader reads_{rb::YieldToInput};
 };

@@ -22,6 +22,7 @@
 #include "platform/base/Services.h"
 #include "platform/base/Strings.h"
 #include "platform/base/SystemInfo.h"
+#include "platform/base/VolumeReader.h"
 
 namespace rb {
 
@@ -32,6 +33,7 @@ namespace {
 // O_NONBLOCK keeps a FIFO swapped in from blocking the open.
 int OpenRegular(const QString& path) {
     const QByteArray native = EncodePath(path);
+    WillReadVolume(native);
     struct stat st {};
     if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -54,7 +56,8 @@ std::unique_ptr<QFile> AdoptDescriptor(int fd, QIODevice::OpenMode mode) {
 
 }  // namespace
 
-RegularFileReader::RegularFileReader(const QString& path) : fd_(OpenRegular(path)) {
+RegularFileReader::RegularFileReader(const QString& path)
+    : fd_(OpenRegular(path)), path_(EncodePath(path)) {
     if (fd_ >= 0 && ::fstat(fd_, &status_) != 0) {
         ::close(fd_);
         fd_ = -1;
@@ -67,6 +70,7 @@ RegularFileReader::~RegularFileReader() {
 
 QByteArray RegularFileReader::Read(qint64 offset, qint64 length) const {
     if (fd_ < 0 || length <= 0) return {};
+    WillReadVolume(path_);
     QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < bytes.size()) {
@@ -203,6 +207,7 @@ struct StatResult {
 StatResult StatPath(const QString& path, bool followLinks) {
     StatResult r;
     const QByteArray native = EncodePath(path);
+    WillReadVolume(native);
     r.exists =
         (followLinks ? ::stat(native.constData(), &r.st) : ::lstat(native.constData(), &r.st)) == 0;
     return r;
@@ -232,6 +237,7 @@ std::optional<QString> TypeFromFinderInfo(const QByteArray& info) {
 
 std::optional<QByteArray> ReadXattr(const QString& path, const char* name, bool followLinks) {
     const QByteArray native = EncodePath(path);
+    WillReadVolume(native);
     char buffer[64];
     const ssize_t n = followLinks ? ::getxattr(native.constData(), name, buffer, sizeof buffer)
                                   : ::lgetxattr(native.constData(), name, buffer, sizeof buffer);
@@ -369,6 +375,7 @@ FolderItemPtr FolderItem::Child(const QString& name) const {
     // The Mac's file system ignores case: without an entry of that exact name, one whose name
     // differs only in case is the child (the first in listing order when there are several).
     std::optional<QString> match;
+    WillReadVolume(EncodePath(path_));
     if (DIR* dir = ::opendir(EncodePath(path_).constData())) {
         while (const dirent* entry = ::readdir(dir)) {
             const QString candidate = DecodePath(QByteArray(entry->d_name));
@@ -398,6 +405,7 @@ const FolderItem::Listing* FolderItem::Entries(bool fresh) const {
 
     auto listing = std::make_shared<Listing>();
     listing->stamp = r.st;
+    WillReadVolume(EncodePath(path_));
     DIR* dir = ::opendir(EncodePath(path_).constData());
     if (dir == nullptr) {
         listing_.reset();
@@ -407,8 +415,10 @@ const FolderItem::Listing* FolderItem::Entries(bool fresh) const {
         const char* n = entry->d_name;
         if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
         listing->names.push_back(DecodePath(QByteArray(n)));
+        if (listing->names.size() % 4096 == 0) VolumeReadProgress();
     }
     ::closedir(dir);
+    VolumeReadProgress();
 
     const QSet<QString> present(listing->names.cbegin(), listing->names.cend());
     listing->names.removeIf([&present](const QString& name) {

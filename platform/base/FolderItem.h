@@ -191,6 +191,7 @@ class RegularFileReader {
 
   private:
     int fd_ = -1;
+    QByteArray path_;
     struct stat status_ {};
 };
 

@@ -32,6 +32,7 @@ class ProcessHandlers;  // platform/os/CrashKitMBS.h; real: beside it
 class ProcessRunner;    // platform/base/ProcessRunner.h; real: platform/os/PosixProcessRunner.h
 class SaveDialog;       // platform/base/SaveDialog.h; real: platform/ui/DesktopSaveDialog.h
 class SystemInfo;       // platform/base/SystemInfo.h; real: platform/os/LinuxSystemInfo.h
+class VolumeReads;      // platform/base/VolumeReader.h; real: the volume as it answers
 
 class WebViewModule;  // platform/ui/WebView.h; real: the bundle's, in platform/ui/HTMLViewer.cpp
 
@@ -46,6 +47,8 @@ struct Services {
     ProcessRunner* processRunner = nullptr;  // runs other programs (the file tool)
     int fileToolLimitMs = 0;             // how long one run of the file tool may take; 0: 3 seconds
     FileManager* fileManager = nullptr;  // shows items in the desktop's file manager
+    VolumeReads* volumeReads = nullptr;  // told of each read of the Mac volume; none: nothing
+    int volumeReadLimitMs = 0;  // how long a scan's read of the volume may stall; 0: 3 seconds
     FeedTransport* feedTransport = nullptr;  // the update check's HTTP GETs
     QString macRoot{};         // folder standing for the Mac's "/"; empty: $KELVARO_ROOT or "/"
     QString executablePath{};  // the running program; empty: the real one

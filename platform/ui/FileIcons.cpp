@@ -12,9 +12,12 @@
 #include <QStyle>
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/base/Plist.h"
+#include "platform/base/VolumeReader.h"
 
 namespace rb {
 
@@ -158,13 +161,22 @@ QImage DecodeIcns(const RegularFileReader& file, int width) {
     return {};
 }
 
-// The same icon files are asked for again and again (a row per application, a scan per
-// opening): what was made of a file is kept in Qt's pixmap cache, by the file's identity and
-// times and the width, and so is a file that gave nothing.
-QImage ReadIcns(const QString& path, int width) {
-    const RegularFileReader file(path);
-    if (!file.Open() || file.Status().st_size > kMaxIcnsBytes) return {};
-    const struct stat& st = file.Status();
+// The bundle's .icns file, open, with the key it is kept under in the cache: the file's
+// identity and times and the width. Reads the volume; any thread.
+struct IcnsFile {
+    std::shared_ptr<const RegularFileReader> file;
+    QString key;
+};
+std::optional<IcnsFile> OpenBundleIcns(const FolderItem& item, int width) {
+    const QDir contents(QDir(item.NativePath()).filePath(QStringLiteral("Contents")));
+    QString name = PlistString(contents.filePath(QStringLiteral("Info.plist")),
+                               QStringLiteral("CFBundleIconFile"));
+    if (name.isEmpty() || name.contains(QLatin1Char('/'))) return std::nullopt;
+    if (!name.endsWith(QLatin1String(".icns"), Qt::CaseInsensitive)) name += QLatin1String(".icns");
+    auto file = std::make_shared<const RegularFileReader>(
+        contents.filePath(QStringLiteral("Resources/") + name));
+    if (!file->Open() || file->Status().st_size > kMaxIcnsBytes) return std::nullopt;
+    const struct stat& st = file->Status();
     const QString key = QStringLiteral("kelvaro/icns/%1/%2/%3/%4.%5/%6")
                             .arg(st.st_dev)
                             .arg(st.st_ino)
@@ -172,25 +184,26 @@ QImage ReadIcns(const QString& path, int width) {
                             .arg(st.st_mtim.tv_sec)
                             .arg(st.st_mtim.tv_nsec)
                             .arg(width);
-    const QString none = key + QStringLiteral("/none");
-    QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap)) return pixmap.toImage();
-    if (QPixmapCache::find(none, &pixmap)) return {};
-    QImage image = DecodeIcns(file, width);
-    if (image.isNull())
-        QPixmapCache::insert(none, QPixmap(1, 1));
-    else
-        QPixmapCache::insert(key, QPixmap::fromImage(image));
-    return image;
+    return IcnsFile{std::move(file), key};
 }
 
-QImage BundleIcon(const FolderItem& item, int width) {
-    const QDir contents(QDir(item.NativePath()).filePath(QStringLiteral("Contents")));
-    QString name = PlistString(contents.filePath(QStringLiteral("Info.plist")),
-                               QStringLiteral("CFBundleIconFile"));
-    if (name.isEmpty() || name.contains(QLatin1Char('/'))) return {};
-    if (!name.endsWith(QLatin1String(".icns"), Qt::CaseInsensitive)) name += QLatin1String(".icns");
-    return ReadIcns(contents.filePath(QStringLiteral("Resources/") + name), width);
+// What the icon of an item is made of, as read from the volume (any thread).
+struct IconFacts {
+    bool exists = false;
+    bool folder = false;
+    bool application = false;
+    std::optional<IcnsFile> icns;  // a bundle's own icon file
+};
+IconFacts ReadIconFacts(const FolderItem& item, int width) {
+    IconFacts facts;
+    facts.exists = item.Exists();
+    if (!facts.exists) return facts;
+    facts.folder = item.Directory();
+    if (facts.folder) facts.icns = OpenBundleIcns(item, width);
+    facts.application =
+        facts.folder ? item.Name().endsWith(QLatin1String(".app"), Qt::CaseInsensitive)
+                     : item.MacType().compare(QLatin1String("APPL"), Qt::CaseInsensitive) == 0;
+    return facts;
 }
 
 // The same few generic icons are asked for again and again, and rendering one costs about a
@@ -209,19 +222,41 @@ QImage GenericIcon(const QString& themeName, QStyle::StandardPixmap fallback, in
 
 }  // namespace
 
-PicturePtr IconMBS(const FolderItem& item, int width, int /*flags*/) {
-    if (width < 1 || !item.Exists()) return nullptr;
+namespace {
+
+// The icon, with the volume's reads done by `read(f)`, which gives f()'s result or nothing
+// (the read did not return in time). The same icon files are asked for again and again (a row
+// per application, a scan per opening): what was made of a file is kept in Qt's pixmap cache,
+// and so is a file that gave nothing.
+template <class Read>
+PicturePtr MakeIcon(const FolderItem& item, int width, Read read) {
+    if (width < 1) return nullptr;
+    const std::optional<IconFacts> facts =
+        read([item, width] { return ReadIconFacts(item, width); });
+    if (!facts || !facts->exists) return nullptr;
     QImage image;
-    const bool folder = item.Directory();
-    if (folder) image = BundleIcon(item, width);
+    if (facts->icns) {
+        const QString& key = facts->icns->key;
+        const QString none = key + QStringLiteral("/none");
+        QPixmap pixmap;
+        if (QPixmapCache::find(key, &pixmap)) {
+            image = pixmap.toImage();
+        } else if (!QPixmapCache::find(none, &pixmap)) {
+            const std::optional<QImage> decoded =
+                read([file = facts->icns->file, width] { return DecodeIcns(*file, width); });
+            if (!decoded) return nullptr;
+            image = *decoded;
+            if (image.isNull())
+                QPixmapCache::insert(none, QPixmap(1, 1));
+            else
+                QPixmapCache::insert(key, QPixmap::fromImage(image));
+        }
+    }
     if (image.isNull()) {
-        const bool application =
-            folder ? item.Name().endsWith(QLatin1String(".app"), Qt::CaseInsensitive)
-                   : item.MacType().compare(QLatin1String("APPL"), Qt::CaseInsensitive) == 0;
-        if (application) {
+        if (facts->application) {
             image =
                 GenericIcon(QStringLiteral("application-x-executable"), QStyle::SP_FileIcon, width);
-        } else if (folder) {
+        } else if (facts->folder) {
             image = GenericIcon(QStringLiteral("folder"), QStyle::SP_DirIcon, width);
         } else {
             image = GenericIcon(QStringLiteral("text-x-generic"), QStyle::SP_FileIcon, width);
@@ -236,6 +271,16 @@ PicturePtr IconMBS(const FolderItem& item, int width, int /*flags*/) {
         image = std::move(square);
     }
     return std::make_shared<Picture>(std::move(image));
+}
+
+}  // namespace
+
+PicturePtr IconMBS(const FolderItem& item, int width, int /*flags*/) {
+    return MakeIcon(item, width, [](auto f) { return std::optional(f()); });
+}
+
+PicturePtr IconMBS(const FolderItem& item, int width, int /*flags*/, VolumeReader& reads) {
+    return MakeIcon(item, width, [&reads](auto f) { return reads(std::move(f)); });
 }
 
 }  // namespace rb

@@ -2,6 +2,7 @@
 
 #include "platform/base/FolderItem.h"
 #include "platform/base/Picture.h"
+#include "platform/base/VolumeReader.h"
 
 namespace rb {
 
@@ -11,5 +12,8 @@ namespace rb {
 // Mac type APPL) or a file. nullptr for a missing item or a width below 1. `flags` is kept
 // for callers and has no effect.
 PicturePtr IconMBS(const FolderItem& item, int width, int flags = 0);
+// The same, with the volume's reads done by `reads`, so that a volume that stops answering
+// does not hold up the caller: nullptr (no icon) when they do not return in time.
+PicturePtr IconMBS(const FolderItem& item, int width, int flags, VolumeReader& reads);
 
 }  // namespace rb
