@@ -154,9 +154,9 @@ void Programme::CheckFolder(rb::FolderItemPtr folder, qint32 depth) {
     for (int i = 1; i <= count && !Closed; ++i) {
         if (rb::FolderItemPtr entry = folder->TrueItem(i)) {
             // An entry whose reads do not return counts as a file of no type.
-            const auto [type, directory] =
-                reads_([e = *entry] { return std::pair(e.MacType(), e.Directory()); })
-                    .value_or(std::pair(QString(), false));
+            const auto [type, directory] = reads_(entry->NativePath(), [e = *entry] {
+                                               return std::pair(e.MacType(), e.Directory());
+                                           }).value_or(std::pair(QString(), false));
             if (Closed) return;
             if (scans::SameText(type, "APPL")) {
                 Enqueue(entry);
@@ -177,7 +177,8 @@ void Programme::Check(rb::FolderItemPtr item) {
         if (!item) return;
         // The volume is read by the scan's reader; an item whose reads do not return is
         // judged no further, as a missing one.
-        const std::optional<QString> key = reads_([i = *item] { return i.URLPath(); });
+        const std::optional<QString> key =
+            reads_(item->NativePath(), [i = *item] { return i.URLPath(); });
         if (!key || Closed) return;
         if (dic->HasKey(*key)) return;
         dic->SetValue(*key, QVariant::fromValue(item));
@@ -191,7 +192,7 @@ void Programme::Check(rb::FolderItemPtr item) {
             QString failure;
             QString displayName;
         };
-        const std::optional<Judged> judged = reads_([i = *item] {
+        const std::optional<Judged> judged = reads_(item->NativePath(), [i = *item] {
             Judged j;
             j.classic = scans::SameText(i.MacType(), "APPL");
             if (!j.classic)
@@ -241,9 +242,8 @@ void Programme::StartNextRuns() {
     if (Closed || !dic) return;
     // The look-up reads the volume and lets input through while it waits, which may change
     // the queue: the runs are planned on a copy of its end.
-    fileRuns_.StartAhead(
-        scans::Tail(itemsToCheck),
-        Identity, [this](const QueueItem& element) { return ExecutableToRun(element); });
+    fileRuns_.StartAhead(scans::Tail(itemsToCheck), Identity,
+                         [this](const QueueItem& element) { return ExecutableToRun(element); });
 }
 
 bool Programme::DescriptionReady(const QueueItem& element) {
@@ -253,7 +253,8 @@ bool Programme::DescriptionReady(const QueueItem& element) {
 rb::FolderItemPtr Programme::ItemOf(const QueueItem& element) {
     if (const auto* found = std::get_if<rb::SpotlightItemPtr>(&element)) {
         if (!*found) return nullptr;
-        return reads_([found = *found] { return found->File(); }).value_or(nullptr);
+        return reads_((*found)->NativePath(), [found = *found] { return found->File(); })
+            .value_or(nullptr);
     }
     return std::get<rb::FolderItemPtr>(element);
 }
@@ -263,13 +264,15 @@ rb::FolderItemPtr Programme::ExecutableToRun(const QueueItem& element) {
     if (!item || Closed) return nullptr;
     // Only what Check will hand to the tool: not yet judged, no classic application. What
     // cannot be read gets no run.
-    const std::optional<QString> key = reads_([i = *item] { return i.URLPath(); });
+    const std::optional<QString> key =
+        reads_(item->NativePath(), [i = *item] { return i.URLPath(); });
     if (!key || Closed || dic->HasKey(*key) || !item->Parent()) return nullptr;
-    return reads_([i = *item]() -> rb::FolderItemPtr {
-               if (scans::SameText(i.MacType(), "APPL")) return nullptr;
-               QString failure;
-               return ExecutableOf(std::make_shared<rb::FolderItem>(i), &failure);
-           })
+    return reads_(item->NativePath(),
+                  [i = *item]() -> rb::FolderItemPtr {
+                      if (scans::SameText(i.MacType(), "APPL")) return nullptr;
+                      QString failure;
+                      return ExecutableOf(std::make_shared<rb::FolderItem>(i), &failure);
+                  })
         .value_or(nullptr);
 }
 

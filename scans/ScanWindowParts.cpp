@@ -9,7 +9,7 @@ bool SameText(const QString& a, const char* b) {
 }
 
 int CountEntries(rb::VolumeReader& reads, rb::FolderItem& folder) {
-    auto listed = reads([f = folder] {
+    auto listed = reads(folder.NativePath(), [f = folder] {
         const int count = f.Count();
         return std::pair(count, f);
     });

@@ -75,7 +75,9 @@ void SystemExtensionsWindow::hKEXT_MouseUp(rb::Canvas&, int, int) {
 void SystemExtensionsWindow::CheckFolder(rb::FolderItemPtr folder) {
     // The volume is read by the scan's reader: a folder or entry whose reads do not return
     // counts as missing.
-    if (!folder || !reads_([f = *folder] { return f.Exists(); }).value_or(false) || Closed())
+    if (!folder ||
+        !reads_(folder->NativePath(), [f = *folder] { return f.Exists(); }).value_or(false) ||
+        Closed())
         return;
     const int count = scans::CountEntries(reads_, *folder);
     for (int i = 1; i <= count && !Closed(); ++i) {
@@ -87,17 +89,21 @@ void SystemExtensionsWindow::CheckFolder(rb::FolderItemPtr folder) {
             bool exists = false;
             rb::FolderItemPtr plugins;  // a kernel extension's plug-in folder
         };
-        const Seen seen = entry ? reads_([e = *entry, kext] {
-                                      Seen s;
-                                      s.exists = e.Exists();
-                                      if (s.exists && kext) {
-                                          // Only a folder of that name (in any case) holds
-                                          // plug-ins; a file does not hide its kernel extension.
-                                          rb::FolderItemPtr p = e.Child(QStringLiteral("Plugins"));
-                                          if (p && p->Directory()) s.plugins = p;
-                                      }
-                                      return s;
-                                  }).value_or(Seen{})
+        const Seen seen = entry ? reads_(entry->NativePath(),
+                                         [e = *entry, kext] {
+                                             Seen s;
+                                             s.exists = e.Exists();
+                                             if (s.exists && kext) {
+                                                 // Only a folder of that name (in any case) holds
+                                                 // plug-ins; a file does not hide its kernel
+                                                 // extension.
+                                                 rb::FolderItemPtr p =
+                                                     e.Child(QStringLiteral("Plugins"));
+                                                 if (p && p->Directory()) s.plugins = p;
+                                             }
+                                             return s;
+                                         })
+                                      .value_or(Seen{})
                                 : Seen{};
         if (Closed()) return;
         if (seen.exists) {
@@ -139,7 +145,8 @@ void SystemExtensionsWindow::CheckNext() {
     const rb::FolderItemPtr parent = item->Parent();
     std::optional<QString> folderPath;
     if (parent) {
-        folderPath = reads_([p = *parent] { return p.DisplayPathMBS(QStringLiteral("/")); });
+        folderPath = reads_(parent->NativePath(),
+                            [p = *parent] { return p.DisplayPathMBS(QStringLiteral("/")); });
         if (!folderPath) return;
     }
     if (Closed()) return;
@@ -170,12 +177,12 @@ rb::FolderItemPtr SystemExtensionsWindow::ExecutableOf(const rb::FolderItemPtr& 
 
 rb::FolderItemPtr SystemExtensionsWindow::ReadExecutableOf(const rb::FolderItemPtr& item,
                                                            QString* identifier) {
-    const auto found =
-        reads_([i = item ? std::make_shared<rb::FolderItem>(*item) : nullptr]() {
-            QString id;
-            rb::FolderItemPtr executable = ExecutableOf(i, &id);
-            return std::pair(executable, id);
-        });
+    const auto found = reads_(item ? item->NativePath() : QString(),
+                              [i = item ? std::make_shared<rb::FolderItem>(*item) : nullptr]() {
+                                  QString id;
+                                  rb::FolderItemPtr executable = ExecutableOf(i, &id);
+                                  return std::pair(executable, id);
+                              });
     if (!found) return nullptr;
     *identifier = found->second;
     return found->first;

@@ -52,7 +52,8 @@ thread_local std::atomic<SteadyClock::rep>* currentProgress = nullptr;
 }  // namespace
 
 void VolumeReadProgress() {
-    if (currentProgress != nullptr) currentProgress->store(SteadyClock::now().time_since_epoch().count());
+    if (currentProgress != nullptr)
+        currentProgress->store(SteadyClock::now().time_since_epoch().count());
 }
 
 VolumeReader::VolumeReader(std::function<void()> waiting)
@@ -69,7 +70,8 @@ int VolumeReader::StuckThreads() const {
     return shared_->stuck;
 }
 
-bool VolumeReader::Run(std::function<void()> job) {
+bool VolumeReader::Run(const QString& subject, std::function<void()> job) {
+    if (!subject.isEmpty() && givenUp_.contains(subject)) return false;
     std::unique_lock lock(shared_->mutex);
     if (shared_->stuck >= kMaxStuckThreads) return false;
     std::shared_ptr<Worker> worker;
@@ -80,25 +82,25 @@ bool VolumeReader::Run(std::function<void()> job) {
         std::thread thread;
         try {
             thread = std::thread(WithSignalStack([shared = shared_, worker] {
-            currentProgress = &worker->lastProgress;
-            std::unique_lock guard(shared->mutex);
-            for (;;) {
-                shared->changed.wait(guard, [&] { return worker->job || worker->quit; });
-                if (!worker->job) return;
-                std::function<void()> work = std::move(worker->job);
-                worker->job = nullptr;
-                guard.unlock();
-                work();
-                work = nullptr;  // what the read held goes here, not under the lock
-                guard.lock();
-                worker->busy = false;
-                if (worker->abandoned) {
-                    --shared->stuck;
-                    return;
+                currentProgress = &worker->lastProgress;
+                std::unique_lock guard(shared->mutex);
+                for (;;) {
+                    shared->changed.wait(guard, [&] { return worker->job || worker->quit; });
+                    if (!worker->job) return;
+                    std::function<void()> work = std::move(worker->job);
+                    worker->job = nullptr;
+                    guard.unlock();
+                    work();
+                    work = nullptr;  // what the read held goes here, not under the lock
+                    guard.lock();
+                    worker->busy = false;
+                    if (worker->abandoned) {
+                        --shared->stuck;
+                        return;
+                    }
+                    shared->changed.notify_all();
                 }
-                shared->changed.notify_all();
-            }
-        }));
+            }));
         } catch (const std::system_error&) {
             return false;  // no thread to be had (a limit reached): nothing can be read
         }
@@ -112,13 +114,13 @@ bool VolumeReader::Run(std::function<void()> job) {
 
     const SteadyClock::duration limit = VolumeReadLimit();
     for (;;) {
-        if (shared_->changed.wait_for(lock, kWaitSlice, [&] { return !worker->busy; }))
-            return true;
+        if (shared_->changed.wait_for(lock, kWaitSlice, [&] { return !worker->busy; })) return true;
         const SteadyClock::time_point progress{SteadyClock::duration(worker->lastProgress.load())};
         if (SteadyClock::now() - progress >= limit) {
             worker->abandoned = true;
             ++shared_->stuck;
             std::erase(workers_, worker);
+            if (!subject.isEmpty()) givenUp_.insert(subject);
             return false;
         }
         if (waiting_) {

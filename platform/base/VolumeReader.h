@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
+#include <QString>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -56,13 +58,20 @@ class VolumeReader {
     // the call.
     template <class Read>
     auto operator()(Read read) -> std::optional<std::invoke_result_t<Read&>> {
+        return (*this)(QString(), std::move(read));
+    }
+    // The same for a read of `subject` (an item's path): once a read of it was given up, later
+    // reads of it give nothing at once, so one stuck item holds up one thread at most.
+    template <class Read>
+    auto operator()(const QString& subject, Read read)
+        -> std::optional<std::invoke_result_t<Read&>> {
         using Result = std::invoke_result_t<Read&>;
         struct Answer {
             std::optional<Result> value;
             std::exception_ptr error;
         };
         auto answer = std::make_shared<Answer>();
-        const bool done = Run([answer, read = std::move(read)]() mutable {
+        const bool done = Run(subject, [answer, read = std::move(read)]() mutable {
             try {
                 answer->value.emplace(read());
             } catch (...) {
@@ -80,11 +89,12 @@ class VolumeReader {
   private:
     struct Shared;
     struct Worker;
-    bool Run(std::function<void()> job);
+    bool Run(const QString& subject, std::function<void()> job);
 
     std::function<void()> waiting_;
     std::shared_ptr<Shared> shared_;
     std::vector<std::shared_ptr<Worker>> workers_;  // neither held up nor ended
+    QSet<QString> givenUp_;                         // subjects of reads given up
 };
 
 }  // namespace rb

@@ -280,7 +280,9 @@ PicturePtr IconMBS(const FolderItem& item, int width, int /*flags*/) {
 }
 
 PicturePtr IconMBS(const FolderItem& item, int width, int /*flags*/, VolumeReader& reads) {
-    return MakeIcon(item, width, [&reads](auto f) { return reads(std::move(f)); });
+    return MakeIcon(item, width, [&reads, path = item.NativePath()](auto f) {
+        return reads(path, std::move(f));
+    });
 }
 
 }  // namespace rb
