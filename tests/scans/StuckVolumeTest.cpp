@@ -1,0 +1,140 @@
+// Both scans on a Mac volume some of whose reads never return (a network share that went
+// away): the scan goes on and ends, the window keeps answering, what cannot be read is not
+// listed, and the threads left behind stay within the reader's bound.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "mock/StuckVolumeReads.h"
+#include "platform/base/VolumeReader.h"
+#include "scans/Programme.h"
+#include "scans/ScanRoot.h"
+#include "scans/SystemExtensionsWindow.h"
+#include "support/Wait.h"
+
+namespace {
+
+using fixtures::Arch;
+using fixtures::MachOType;
+
+class StuckVolumeScan : public ScanWindowTest {
+  protected:
+    void SetUp() override {
+        ScanWindowTest::SetUp();
+        layer.services.volumeReads = &volume;
+        layer.services.volumeReadLimitMs = 200;
+        // Each held read posts a question to the main thread: answered while a read is still
+        // held, the window kept answering meanwhile.
+        volume.onHold = [this] {
+            QMetaObject::invokeMethod(
+                qApp, [this] { answeredWhileHeld += volume.Held() > 0 ? 1 : 0; },
+                Qt::QueuedConnection);
+        };
+    }
+    void TearDown() override {
+        // The held reads return, and the reader threads behind them end, before the windows
+        // and the fake go.
+        volume.Release();
+        if (readsOf != nullptr) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return readsOf->StuckThreads() == 0; }, 10000));
+        }
+        QCoreApplication::sendPostedEvents();
+        ScanWindowTest::TearDown();
+    }
+
+    // A PowerPC application whose Info.plist names the icon file Resources/app.icns.
+    void AppWithIcon(const QString& relative) {
+        const QString name = relative.section(u'/', -1).chopped(4);
+        fixtures::BundleSpec spec;
+        spec.rawInfoPlist = QStringLiteral(
+                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">"
+                                "<dict><key>CFBundleExecutable</key><string>%1</string>"
+                                "<key>CFBundleIconFile</key><string>app</string></dict></plist>")
+                                .arg(name)
+                                .toUtf8();
+        spec.executableName = name;
+        spec.executable = fixtures::ThinMachO(Arch::Ppc, MachOType::Executable);
+        ASSERT_TRUE(fixtures::MakeBundle(root.Path(relative), spec));
+        ASSERT_TRUE(root.Write(relative + QStringLiteral("/Contents/Resources/app.icns"), "icns"));
+    }
+
+    StuckVolumeReads volume;
+    const rb::VolumeReader* readsOf = nullptr;  // the open scan's reader
+    int answeredWhileHeld = 0;
+};
+
+QStringList SortedNames(const rb::Listbox& list) {
+    QStringList names;
+    for (int i = 0; i < list.ListCount(); ++i) names << list.Cell(i, 1);
+    names.sort();
+    return names;
+}
+
+// A companion, a bundle's contents and an icon file that never answer: the walk and the ticks
+// go on, each stuck item holds one reader thread, and never the main thread.
+TEST_F(StuckVolumeScan, ApplicationScanEndsWithoutWhatCannotBeRead) {
+    ASSERT_TRUE(root.App(QStringLiteral("Applications/Alpha.app"), {Arch::Ppc}));
+    ASSERT_TRUE(
+        fixtures::MakeClassicApplication(root.Path(QStringLiteral("Applications/Classic"))));
+    ASSERT_TRUE(root.App(QStringLiteral("Applications/Hung.app"), {Arch::Ppc}));
+    AppWithIcon(QStringLiteral("Applications/Icon.app"));
+    ASSERT_TRUE(root.App(QStringLiteral("Applications/Zulu.app"), {Arch::Ppc}));
+    volume.StickAt("/._Classic");
+    volume.StickAt("/Hung.app/Contents");
+    volume.StickAt("/app.icns");
+
+    Programme* w = Programme::Instance();
+    readsOf = &w->Reads();
+    WAIT_FOR(!w->bar()->Visible(), 20000);
+
+    rb::Listbox* list = w->List();
+    EXPECT_EQ(SortedNames(*list), QStringList({QStringLiteral("Alpha"), QStringLiteral("Icon"),
+                                               QStringLiteral("Zulu")}));
+    for (int i = 0; i < list->ListCount(); ++i) {
+        // The icon that cannot be read is left out; the others are there.
+        const bool stuckIcon = list->Cell(i, 1) == QStringLiteral("Icon");
+        EXPECT_EQ(list->RowPicture(i) == nullptr, stuckIcon) << list->Cell(i, 1).toStdString();
+    }
+    EXPECT_EQ(volume.HeldOnMainThread(), 0);
+    EXPECT_EQ(w->Reads().StuckThreads(), 3);
+}
+
+// More stuck items than the reader may leave threads for: past the bound nothing more is
+// started and the scan still ends.
+TEST_F(StuckVolumeScan, StuckThreadsStayWithinTheBound) {
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_TRUE(root.App(QStringLiteral("Applications/Stuck%1.app").arg(i), {Arch::Ppc}));
+    volume.StickAt("/Stuck");
+
+    Programme* w = Programme::Instance();
+    readsOf = &w->Reads();
+    WAIT_FOR(!w->bar()->Visible(), 20000);
+    EXPECT_EQ(w->List()->ListCount(), 0);
+    EXPECT_EQ(w->Reads().StuckThreads(), rb::VolumeReader::kMaxStuckThreads);
+    // The reader's threads, and at most the metadata query's walk besides.
+    EXPECT_LE(volume.Held(), rb::VolumeReader::kMaxStuckThreads + 1);
+    EXPECT_EQ(volume.HeldOnMainThread(), 0);
+}
+
+// The extension scan (no metadata query beside it): the window answers while a read is held,
+// and the extension that cannot be read is not listed.
+TEST_F(StuckVolumeScan, ExtensionScanAnswersWhileAReadIsHeld) {
+    ASSERT_TRUE(root.Bundle(QStringLiteral("Library/Extensions/A.kext"), QStringLiteral("org.a"),
+                            {Arch::I386}, MachOType::KextBundle));
+    ASSERT_TRUE(root.Bundle(QStringLiteral("Library/Extensions/Hung.kext"),
+                            QStringLiteral("org.hung"), {Arch::I386}, MachOType::KextBundle));
+    ASSERT_TRUE(root.Bundle(QStringLiteral("Library/Extensions/Z.kext"), QStringLiteral("org.z"),
+                            {Arch::Ppc}, MachOType::KextBundle));
+    volume.StickAt("/Hung.kext/Contents");
+
+    SystemExtensionsWindow* w = SystemExtensionsWindow::Instance();
+    readsOf = &w->Reads();
+    WAIT_FOR(w->Timer1()->Mode() == rb::Timer::ModeOff, 20000);
+    EXPECT_EQ(SortedNames(*w->List()),
+              QStringList({QStringLiteral("A.kext"), QStringLiteral("Z.kext")}));
+    EXPECT_GT(answeredWhileHeld, 0);
+    EXPECT_EQ(volume.HeldOnMainThread(), 0);
+    EXPECT_EQ(w->Reads().StuckThreads(), 1);
+}
+
+}  // namespace
