@@ -63,11 +63,12 @@ class StuckVolumeScan : public ScanWindowTest {
     int answeredWhileHeld = 0;
 };
 
-QStringList SortedNames(const rb::Listbox& list) {
+// The listed names in alphabetical order, joined by ",".
+std::string SortedNames(const rb::Listbox& list) {
     QStringList names;
     for (int i = 0; i < list.ListCount(); ++i) names << list.Cell(i, 1);
     names.sort();
-    return names;
+    return names.join(u',').toStdString();
 }
 
 // A companion, a bundle's contents and an icon file that never answer: the walk and the ticks
@@ -88,8 +89,7 @@ TEST_F(StuckVolumeScan, ApplicationScanEndsWithoutWhatCannotBeRead) {
     WAIT_FOR(!w->bar()->Visible(), 20000);
 
     rb::Listbox* list = w->List();
-    EXPECT_EQ(SortedNames(*list), QStringList({QStringLiteral("Alpha"), QStringLiteral("Icon"),
-                                               QStringLiteral("Zulu")}));
+    EXPECT_EQ(SortedNames(*list), "Alpha,Icon,Zulu");
     for (int i = 0; i < list->ListCount(); ++i) {
         // The icon that cannot be read is left out; the others are there.
         const bool stuckIcon = list->Cell(i, 1) == QStringLiteral("Icon");
