@@ -10,8 +10,9 @@
 // two answered pings beside that of a bare 10 ms timer (goal: no pause over about 100 ms).
 // The volumes: 10,000 / 20,000 / 50,000 folders with an application (then one more appears
 // in a watched folder); 20,000 files whose "._" companions announce 65,535 entries; 20,000
-// entries in Applications while a file is added every 20 ms; 100,000 plain entries. `scale`
-// (default 1) multiplies the sizes.
+// entries in Applications while a file is added every 20 ms; 100,000 and 300,000 plain entries
+// in Applications, and 300,000 in Library/Extensions for the extension scan. The time before
+// the first answer counts. `scale` (default 1) multiplies the sizes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "TickerWindow.h"
@@ -254,10 +256,11 @@ class Pinger : public QObject {
     Pinger(const Pinger&) = delete;
     Pinger& operator=(const Pinger&) = delete;
 
-    // Forgets what was measured; answers from now on count.
+    // Forgets what was measured; from now on the time until each answer counts, the first
+    // one's included (a window that is silent from its start is silent).
     void Reset() {
         QCoreApplication::sendPostedEvents(this, kPing);
-        last_ = -1;
+        last_ = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
         longest_ = 0;
     }
     double Longest() const { return longest_; }
@@ -332,16 +335,17 @@ double BarePause(Pinger& pinger, int ms) {
     return longest;
 }
 
-// Opens the application scan on the volume at `root` with pings running; `extra` runs in the
-// event loop until it returns true (or 10 minutes). Returns the wall time; `longest` the
-// longest pause.
+// Opens the scan window W (by default the application scan) on the volume at `root` with
+// pings running, and runs the event loop until `until` returns true (or 10 minutes). Returns
+// the wall time; `longest` the longest pause, from the moment before the window is made.
+template <class W = Programme>
 double PausesOfScan(Pinger& pinger, const QString& root,
-                    const std::function<bool(Programme*)>& until, double* longest) {
+                    const std::type_identity_t<std::function<bool(W*)>>& until, double* longest) {
     qputenv("KELVARO_ROOT", rb::EncodePath(root));
     QElapsedTimer wall;
     wall.start();
     pinger.Reset();
-    auto* window = rb::ImplicitInstance<Programme>();
+    auto* window = rb::ImplicitInstance<W>();
     RunUntil([&] { return until(window); }, 600000);
     *longest = pinger.Longest();
     const double ms = static_cast<double>(wall.nsecsElapsed()) / 1e6;
@@ -353,6 +357,10 @@ double PausesOfScan(Pinger& pinger, const QString& root,
 
 bool ScanEnded(Programme* w) {
     return !w->bar()->Visible();
+}
+
+bool ExtensionScanEnded(SystemExtensionsWindow* w) {
+    return w->Timer1()->Mode() == rb::Timer::ModeOff;
 }
 
 void Pauses(int scale) {
@@ -444,16 +452,23 @@ void Pauses(int scale) {
         PrintPause(label, ms, longest, bare);
     }
 
-    // Plain entries in Applications: the walk alone.
-    {
-        const int n = 100000 * scale;
+    // Plain entries in one folder: the walk alone, of Applications and of an extension folder.
+    for (int n : {100000, 300000}) {
+        n *= scale;
         QTemporaryDir dir;
-        const QByteArray apps = rb::EncodePath(dir.path()) + "/Applications";
+        const QByteArray root = rb::EncodePath(dir.path());
+        const QByteArray apps = root + "/Applications";
         MakeFolder(apps);
         for (int i = 0; i < n; ++i) WriteBytes(apps + "/p" + QByteArray::number(i), "");
         double longest = 0;
-        const double ms = PausesOfScan(pinger, dir.path(), ScanEnded, &longest);
+        double ms = PausesOfScan(pinger, dir.path(), ScanEnded, &longest);
         std::snprintf(label, sizeof label, "%d plain entries in Applications", n);
+        PrintPause(label, ms, longest, bare);
+        if (n < 300000) continue;
+        MakeFolder(root + "/Library");
+        if (::rename(apps.constData(), (root + "/Library/Extensions").constData()) != 0) continue;
+        ms = PausesOfScan<SystemExtensionsWindow>(pinger, dir.path(), ExtensionScanEnded, &longest);
+        std::snprintf(label, sizeof label, "%d plain entries in Library/Extensions", n);
         PrintPause(label, ms, longest, bare);
     }
 }
