@@ -11,6 +11,13 @@
 //                first in PATH), with the tool's real limit
 //   huge icns    one listed application whose .icns holds 64 pictures of 5000 x 5000 (about
 //                6 MB), so its row's 16-pixel icon comes from that file
+//   stuck reads  a volume whose reads of some files never return (a stand-in in the services
+//                object): two applications' icon files and two classic applications' "._"
+//                companions, beside five that answer, with the readers' real limit
+//   stuck many   twenty applications whose bundles never answer: past the reader's bound of
+//                held-up threads nothing more is started
+// Besides the timer, a thread posts a ping every 2 ms, as input arrives: a walk lets input
+// through but no timer, so those answers count too.
 #include <unistd.h>
 
 #include <QApplication>
@@ -26,9 +33,12 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "TickerWindow.h"
+#include "mock/StuckVolumeReads.h"
+#include "platform/base/Services.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
 #include "scans/Programme.h"
@@ -49,8 +59,9 @@ double ResidentMiB() {
            (1024.0 * 1024.0);
 }
 
-// Answers every 2 ms while it lives and notes the longest gap between two answers; a thread
-// of its own notes the most memory resident meanwhile, frozen or not.
+// Answers every 2 ms while it lives, to its timer and to events posted from a thread of its
+// own, and notes the longest gap between two answers; another thread notes the most memory
+// resident meanwhile, frozen or not.
 class Pinger {
   public:
     Pinger() {
@@ -59,6 +70,13 @@ class Pinger {
         QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
         clock_.start();
         timer_.start();
+        poster_ = std::thread([this] {
+            while (!done_) {
+                QMetaObject::invokeMethod(
+                    &timer_, [this] { Answer(); }, Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
         sampler_ = std::thread([this] {
             while (!done_) {
                 const double now = ResidentMiB();
@@ -72,6 +90,8 @@ class Pinger {
     ~Pinger() {
         done_ = true;
         sampler_.join();
+        poster_.join();
+        QCoreApplication::removePostedEvents(&timer_);
     }
     void Answer() {
         const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
@@ -95,6 +115,7 @@ class Pinger {
     std::atomic<double> resident_{0};
     std::atomic<bool> done_{false};
     std::thread sampler_;
+    std::thread poster_;
 };
 
 void Report(const char* name, double wallMs, Pinger& pinger, const QString& extra) {
@@ -134,8 +155,10 @@ Programme* ScanToEnd(const QString& root) {
     return window;
 }
 
-// Runs the application scan on `root` until its bar is hidden.
-void Scan(const char* name, const QString& root) {
+// Runs the application scan on `root` until its bar is hidden; `ended(window)` runs before
+// the window closes.
+void Scan(const char* name, const QString& root,
+          const std::function<QString(Programme*)>& ended = {}) {
     const double before = ResidentMiB();
     Pinger pinger;
     QElapsedTimer wall;
@@ -143,13 +166,15 @@ void Scan(const char* name, const QString& root) {
     Programme* window = ScanToEnd(root);
     const double ms = static_cast<double>(wall.nsecsElapsed()) / 1e6;
     const int rows = window->List()->ListCount();
+    const QString more = ended ? ended(window) : QString();
     window->Close();
     QCoreApplication::processEvents();
     Report(name, ms, pinger,
-           QStringLiteral("rows %1  resident %2 MiB, peak %3")
+           QStringLiteral("rows %1  resident %2 MiB, peak %3  %4")
                .arg(rows)
                .arg(before, 0, 'f', 1)
-               .arg(pinger.Resident(), 0, 'f', 1));
+               .arg(pinger.Resident(), 0, 'f', 1)
+               .arg(more));
 }
 
 bool PowerPCApp(const QString& root, const QString& name) {
@@ -231,6 +256,56 @@ int main(int argc, char** argv) {
         Scan("stuck file", root.path());
         std::printf("%-12s stuck runs %d, all gone: %s\n", "", tool.Stuck(),
                     tool.AllGoneWithin(5000) ? "yes" : "no");
+    }
+
+    // Notes the threads held up, then lets the volume answer again: the metadata query's own
+    // walk may be held up too, and the window's closing waits for it.
+    const auto heldUp = [](StuckVolumeReads& volume) {
+        return [&volume](Programme* w) {
+            const QString held = QStringLiteral("reader threads held up %1, reads held %2")
+                                     .arg(w->Reads().StuckThreads())
+                                     .arg(volume.Held());
+            volume.Release();
+            return held;
+        };
+    };
+    {
+        QTemporaryDir root;
+        for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
+            PowerPCApp(root.path(), QString::fromLatin1(name));
+        for (const char* name : {"IconA", "IconB"}) {
+            const QString appName = QString::fromLatin1(name);
+            fixtures::BundleSpec spec;
+            spec.executableName = appName;
+            spec.executable = fixtures::ThinMachO(Arch::Ppc, MachOType::Executable);
+            spec.rawInfoPlist = fixtures::InfoPlist(
+                {{QStringLiteral("CFBundleExecutable"), appName},
+                 {QStringLiteral("CFBundleIconFile"), QStringLiteral("hung.icns")}});
+            const QString bundle =
+                root.filePath(QStringLiteral("Applications/%1.app").arg(appName));
+            fixtures::MakeBundle(bundle, spec);
+            fixtures::WriteFile(bundle + QStringLiteral("/Contents/Resources/hung.icns"), "icns");
+        }
+        for (const char* name : {"HungClassicA", "HungClassicB"})
+            fixtures::MakeClassicApplication(
+                root.filePath(QStringLiteral("Applications/") + QString::fromLatin1(name)));
+        StuckVolumeReads volume;
+        volume.StickAt("/hung.icns");
+        volume.StickAt("/._HungClassic");
+        rb::Services services = rb::CurrentServices();
+        services.volumeReads = &volume;
+        const rb::ScopedServices scope(services);
+        Scan("stuck reads", root.path(), heldUp(volume));
+    }
+    {
+        QTemporaryDir root;
+        for (int i = 0; i < 20; ++i) PowerPCApp(root.path(), QStringLiteral("Hung%1").arg(i));
+        StuckVolumeReads volume;
+        volume.StickAt("/Hung");
+        rb::Services services = rb::CurrentServices();
+        services.volumeReads = &volume;
+        const rb::ScopedServices scope(services);
+        Scan("stuck many", root.path(), heldUp(volume));
     }
     return 0;
 }

@@ -151,12 +151,13 @@ void Programme::hRAM_MouseUp(rb::Canvas&, int, int) {
 
 void Programme::CheckFolder(rb::FolderItemPtr folder, qint32 depth) {
     const int count = scans::CountEntries(reads_, rb::Deref(folder));
+    scans::EntriesAhead<std::pair<QString, bool>> ahead(
+        reads_, *folder, count,
+        [](const rb::FolderItem& e) { return std::pair(e.MacType(), e.Directory()); });
     for (int i = 1; i <= count && !Closed; ++i) {
         if (rb::FolderItemPtr entry = folder->TrueItem(i)) {
             // An entry whose reads do not return counts as a file of no type.
-            const auto [type, directory] = reads_(entry->NativePath(), [e = *entry] {
-                                               return std::pair(e.MacType(), e.Directory());
-                                           }).value_or(std::pair(QString(), false));
+            const auto [type, directory] = ahead.At(i).value_or(std::pair(QString(), false));
             if (Closed) return;
             if (scans::SameText(type, "APPL")) {
                 Enqueue(entry);

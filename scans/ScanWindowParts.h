@@ -7,6 +7,9 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,6 +45,60 @@ bool SameText(const QString& a, const char* b);
 // or stuck folder does not hold up the window; 0 when the listing does not come back in time.
 // `folder` then numbers its entries as that listing found them (TrueItem).
 int CountEntries(rb::VolumeReader& reads, rb::FolderItem& folder);
+
+// What a walk reads of each entry of a folder (`readOne(entry)`), read by `reads` a batch of
+// entries at a time ahead of the walk, so that a large folder costs one hand-over per batch and
+// not per entry. An entry whose reads do not return gives nothing, and the next batch begins
+// after it. Entries are asked for in order.
+template <class Facts>
+class EntriesAhead {
+  public:
+    using ReadOne = std::function<Facts(const rb::FolderItem&)>;
+    static constexpr int kBatch = 256;
+
+    // `folder` as CountEntries left it, with `count` entries.
+    EntriesAhead(rb::VolumeReader& reads, const rb::FolderItem& folder, int count, ReadOne readOne)
+        : reads_(reads), folder_(folder), count_(count), readOne_(std::move(readOne)) {}
+
+    // The facts of the entry at 1-based `index`; nullopt when it cannot be read or is nil.
+    std::optional<Facts> At(int index) {
+        if (index < first_ || index >= first_ + static_cast<int>(read_.size())) Fetch(index);
+        return read_[static_cast<std::size_t>(index - first_)];
+    }
+
+  private:
+    struct Batch {
+        std::mutex mutex;
+        std::vector<std::optional<Facts>> facts;
+    };
+    void Fetch(int from) {
+        auto batch = std::make_shared<Batch>();
+        const int to = std::min(count_, from + kBatch - 1);
+        const bool whole = reads_([folder = folder_, from, to, readOne = readOne_, batch] {
+                               for (int i = from; i <= to; ++i) {
+                                   std::optional<Facts> facts;
+                                   if (rb::FolderItemPtr entry = folder.TrueItem(i))
+                                       facts = readOne(*entry);
+                                   const std::lock_guard lock(batch->mutex);
+                                   batch->facts.push_back(std::move(facts));
+                                   rb::VolumeReadProgress();
+                               }
+                               return true;
+                           }).has_value();
+        first_ = from;
+        const std::lock_guard lock(batch->mutex);
+        read_ = batch->facts;
+        // Given up: the entry it was held up at gives nothing.
+        if (!whole || read_.empty()) read_.emplace_back();
+    }
+
+    rb::VolumeReader& reads_;
+    const rb::FolderItem folder_;
+    const int count_;
+    const ReadOne readOne_;
+    int first_ = 0;
+    std::vector<std::optional<Facts>> read_;
+};
 
 // A copy of the elements the next ticks take (the end of the queue, kRunBatch of them).
 template <class T>

@@ -80,31 +80,29 @@ void SystemExtensionsWindow::CheckFolder(rb::FolderItemPtr folder) {
         Closed())
         return;
     const int count = scans::CountEntries(reads_, *folder);
+    struct Seen {
+        bool exists = false;
+        rb::FolderItemPtr plugins;  // a kernel extension's plug-in folder
+    };
+    scans::EntriesAhead<Seen> ahead(reads_, *folder, count, [](const rb::FolderItem& e) {
+        Seen s;
+        s.exists = e.Exists();
+        const QString name = e.Name();
+        if (s.exists && !scans::SameText(name, "System.kext") &&
+            scans::SameText(rb::Right(name, 5), ".kext")) {
+            // Only a folder of that name (in any case) holds plug-ins; a file does not hide
+            // its kernel extension.
+            rb::FolderItemPtr p = e.Child(QStringLiteral("Plugins"));
+            if (p && p->Directory()) s.plugins = p;
+        }
+        return s;
+    });
     for (int i = 1; i <= count && !Closed(); ++i) {
         rb::FolderItemPtr entry = folder->TrueItem(i);
         const QString name = entry ? entry->Name() : QString();
         const bool kext =
             !scans::SameText(name, "System.kext") && scans::SameText(rb::Right(name, 5), ".kext");
-        struct Seen {
-            bool exists = false;
-            rb::FolderItemPtr plugins;  // a kernel extension's plug-in folder
-        };
-        const Seen seen = entry ? reads_(entry->NativePath(),
-                                         [e = *entry, kext] {
-                                             Seen s;
-                                             s.exists = e.Exists();
-                                             if (s.exists && kext) {
-                                                 // Only a folder of that name (in any case) holds
-                                                 // plug-ins; a file does not hide its kernel
-                                                 // extension.
-                                                 rb::FolderItemPtr p =
-                                                     e.Child(QStringLiteral("Plugins"));
-                                                 if (p && p->Directory()) s.plugins = p;
-                                             }
-                                             return s;
-                                         })
-                                      .value_or(Seen{})
-                                : Seen{};
+        const Seen seen = entry ? ahead.At(i).value_or(Seen{}) : Seen{};
         if (Closed()) return;
         if (seen.exists) {
             if (scans::SameText(name, "System.kext")) {

@@ -130,8 +130,7 @@ TEST_F(StuckVolumeScan, ExtensionScanAnswersWhileAReadIsHeld) {
     SystemExtensionsWindow* w = SystemExtensionsWindow::Instance();
     readsOf = &w->Reads();
     WAIT_FOR(w->Timer1()->Mode() == rb::Timer::ModeOff, 20000);
-    EXPECT_EQ(SortedNames(*w->List()),
-              QStringList({QStringLiteral("A.kext"), QStringLiteral("Z.kext")}));
+    EXPECT_EQ(SortedNames(*w->List()), "A.kext,Z.kext");
     EXPECT_GT(answeredWhileHeld, 0);
     EXPECT_EQ(volume.HeldOnMainThread(), 0);
     EXPECT_EQ(w->Reads().StuckThreads(), 1);
