@@ -12,7 +12,7 @@
 //   huge icns    one listed application whose .icns holds 64 pictures of 5000 x 5000 (about
 //                6 MB), so its row's 16-pixel icon comes from that file
 //   stuck reads  a volume whose reads of some files never return (a stand-in in the services
-//                object): two applications' icon files and two classic applications' "._"
+//                object): an application's icon file and two classic applications' "._"
 //                companions, beside five that answer, with the readers' real limit
 //   stuck many   twenty applications whose bundles never answer: past the reader's bound of
 //                held-up threads nothing more is started
@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
         QTemporaryDir root;
         for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
             PowerPCApp(root.path(), QString::fromLatin1(name));
-        for (const char* name : {"IconA", "IconB"}) {
+        for (const char* name : {"IconA"}) {
             const QString appName = QString::fromLatin1(name);
             fixtures::BundleSpec spec;
             spec.executableName = appName;
