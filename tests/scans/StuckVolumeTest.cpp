@@ -99,6 +99,28 @@ TEST_F(StuckVolumeScan, ApplicationScanEndsWithoutWhatCannotBeRead) {
     EXPECT_EQ(w->Reads().StuckThreads(), 3);
 }
 
+// The walk reads a large folder's entries ahead a batch at a time: an entry held up within a
+// batch is left out, and the entries after it, in that batch and the next, keep their order.
+TEST_F(StuckVolumeScan, AStuckEntryInALargeFolderLeavesTheRestInOrder) {
+    QStringList expected;
+    for (int i = 0; i < 600; ++i) {
+        const QString name = QStringLiteral("A%1.app").arg(i, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(root.MakeDir(QStringLiteral("Applications/") + name));
+        if (i != 300) expected << name;
+    }
+    volume.StickAt("/A300.app");
+
+    Programme* w = Programme::Instance();
+    readsOf = &w->Reads();
+    w->Timer1()->SetMode(rb::Timer::ModeOff);
+    QStringList queued;
+    for (const auto& element : w->itemsToCheck)
+        queued << std::get<rb::FolderItemPtr>(element)->Name();
+    EXPECT_EQ(queued.join(u',').toStdString(), expected.join(u',').toStdString());
+    EXPECT_EQ(volume.HeldOnMainThread(), 0);
+    EXPECT_EQ(w->Reads().StuckThreads(), 1);
+}
+
 // More stuck items than the reader may leave threads for: past the bound nothing more is
 // started and the scan still ends.
 TEST_F(StuckVolumeScan, StuckThreadsStayWithinTheBound) {
