@@ -46,7 +46,7 @@ void Programme::Event_Open() {
         dic = std::make_shared<rb::Dictionary>();
         if (rb::FolderItemPtr applications = rb::SpecialFolder::Applications()) {
             CheckFolder(applications, 0);
-            if (Closed) return;  // closed by a command while the walk let input through
+            if (Closed()) return;  // closed by a command while the walk let input through
             Timer1()->SetMode(rb::Timer::ModeMultiple);
         }
         UpdateBar();
@@ -62,7 +62,6 @@ void Programme::Event_Open() {
 }
 
 void Programme::Event_Close() {
-    Closed = true;
     Timer1()->SetMode(rb::Timer::ModeOff);
     itemsToCheck.clear();
     fileRuns_.Clear();
@@ -86,20 +85,20 @@ void Programme::SpotlightQuery1_Changed(rb::SpotlightQuery&,
                                         const std::vector<rb::SpotlightItemPtr>& added,
                                         const std::vector<rb::SpotlightItemPtr>&,
                                         const std::vector<rb::SpotlightItemPtr>&) {
-    if (Closed) return;
+    if (Closed()) return;
     // Also without new items: a queue that ran empty is looked at again.
     if (rb::Timer* timer = Timer1()) timer->SetMode(rb::Timer::ModeMultiple);
     for (const rb::SpotlightItemPtr& item : added) {
         Enqueue(item);
         rb::YieldToInput();
-        if (Closed) return;
+        if (Closed()) return;
     }
     UpdateBar();
     StartNextRuns();
 }
 
 void Programme::Timer1_Action(rb::Timer& timer) {
-    if (Closed) return;
+    if (Closed()) return;
     if (itemsToCheck.empty()) {
         timer.SetMode(rb::Timer::ModeOff);
         barValue = barMaximum;
@@ -131,7 +130,7 @@ void Programme::RevealButton_Action(rb::PushButton&) {
 }
 
 bool Programme::hRAM_MouseDown(rb::Canvas&, int, int) {
-    return scans::QuestionMarkPressed();
+    return true;  // the canvas is a button: answering the press makes the release come to it
 }
 
 void Programme::hRAM_MouseUp(rb::Canvas&, int, int) {
@@ -154,7 +153,7 @@ void Programme::CheckFolder(rb::FolderItemPtr folder, qint32 depth) {
             }
         }
         rb::YieldToInput();
-        if (Closed) return;
+        if (Closed()) return;
     }
 }
 
@@ -207,7 +206,7 @@ rb::FolderItemPtr Programme::ExecutableOf(const rb::FolderItemPtr& item, QString
 }
 
 void Programme::StartNextRuns() {
-    if (Closed || !dic) return;
+    if (Closed() || !dic) return;
     fileRuns_.StartAhead(
         itemsToCheck,
         [](const QueueItem& element) {
