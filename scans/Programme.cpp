@@ -51,10 +51,10 @@ void Programme::Event_Open() {
         dic = std::make_shared<rb::Dictionary>();
         const rb::FolderItemPtr applications =
             reads_([] { return rb::SpecialFolder::Applications(); }).value_or(nullptr);
-        if (Closed) return;
+        if (Closed()) return;
         if (applications) {
             CheckFolder(applications, 0);
-            if (Closed) return;  // closed by a command while the walk let input through
+            if (Closed()) return;  // closed by a command while the walk let input through
             Timer1()->SetMode(rb::Timer::ModeMultiple);
         }
         UpdateBar();
@@ -70,7 +70,6 @@ void Programme::Event_Open() {
 }
 
 void Programme::Event_Close() {
-    Closed = true;
     Timer1()->SetMode(rb::Timer::ModeOff);
     itemsToCheck.clear();
     fileRuns_.Clear();
@@ -94,27 +93,27 @@ void Programme::SpotlightQuery1_Changed(rb::SpotlightQuery&,
                                         const std::vector<rb::SpotlightItemPtr>& added,
                                         const std::vector<rb::SpotlightItemPtr>&,
                                         const std::vector<rb::SpotlightItemPtr>&) {
-    if (Closed) return;
+    if (Closed()) return;
     // Also without new items: a queue that ran empty is looked at again.
     if (rb::Timer* timer = Timer1()) timer->SetMode(rb::Timer::ModeMultiple);
     for (const rb::SpotlightItemPtr& item : added) {
         Enqueue(item);
         rb::YieldToInput();
-        if (Closed) return;
+        if (Closed()) return;
     }
     UpdateBar();
     StartNextRuns();
 }
 
 void Programme::Timer1_Action(rb::Timer& timer) {
-    if (Closed) return;
+    if (Closed()) return;
     if (itemsToCheck.empty()) {
         timer.SetMode(rb::Timer::ModeOff);
         barValue = barMaximum;
         scans::ShowScanEnd(*this,
                            dynamic_cast<rb::ProgressBar*>(_ControlByName(QStringLiteral("bar"))));
     } else if (const QueueItem next = itemsToCheck.back();
-               !DescriptionReady(next) || Closed || itemsToCheck.empty() ||
+               !DescriptionReady(next) || Closed() || itemsToCheck.empty() ||
                Identity(itemsToCheck.back()) != Identity(next)) {
         // Its `file` run is still going, or the window changed while its reads were awaited:
         // a later tick takes it.
@@ -123,7 +122,7 @@ void Programme::Timer1_Action(rb::Timer& timer) {
         QueueItem element = scans::TakeLast(itemsToCheck);
         ++barValue;
         Check(ItemOf(element));
-        if (Closed) return;
+        if (Closed()) return;
     }
     UpdateBar();
     StartNextRuns();
@@ -140,7 +139,7 @@ void Programme::RevealButton_Action(rb::PushButton&) {
 }
 
 bool Programme::hRAM_MouseDown(rb::Canvas&, int, int) {
-    return scans::QuestionMarkPressed();
+    return true;  // the canvas is a button: answering the press makes the release come to it
 }
 
 void Programme::hRAM_MouseUp(rb::Canvas&, int, int) {
@@ -154,11 +153,11 @@ void Programme::CheckFolder(rb::FolderItemPtr folder, qint32 depth) {
     scans::EntriesAhead<std::pair<QString, bool>> ahead(
         reads_, *folder, count,
         [](const rb::FolderItem& e) { return std::pair(e.MacType(), e.Directory()); });
-    for (int i = 1; i <= count && !Closed; ++i) {
+    for (int i = 1; i <= count && !Closed(); ++i) {
         if (rb::FolderItemPtr entry = folder->TrueItem(i)) {
             // An entry whose reads do not return counts as a file of no type.
             const auto [type, directory] = ahead.At(i).value_or(std::pair(QString(), false));
-            if (Closed) return;
+            if (Closed()) return;
             if (scans::SameText(type, "APPL")) {
                 Enqueue(entry);
             } else if (directory) {
@@ -169,7 +168,7 @@ void Programme::CheckFolder(rb::FolderItemPtr folder, qint32 depth) {
             }
         }
         rb::YieldToInput();
-        if (Closed) return;
+        if (Closed()) return;
     }
 }
 
@@ -180,7 +179,7 @@ void Programme::Check(rb::FolderItemPtr item) {
         // judged no further, as a missing one.
         const std::optional<QString> key =
             reads_(item->NativePath(), [i = *item] { return i.URLPath(); });
-        if (!key || Closed) return;
+        if (!key || Closed()) return;
         if (dic->HasKey(*key)) return;
         dic->SetValue(*key, QVariant::fromValue(item));
         log(QStringLiteral("test ") + item->UnixpathMBS());
@@ -201,7 +200,7 @@ void Programme::Check(rb::FolderItemPtr item) {
             j.displayName = i.DisplayName();
             return j;
         });
-        if (!judged || Closed) return;
+        if (!judged || Closed()) return;
         if (judged->classic) {
             AddRow(item, parent, judged->displayName);
             return;
@@ -240,7 +239,7 @@ rb::FolderItemPtr Programme::ExecutableOf(const rb::FolderItemPtr& item, QString
 }
 
 void Programme::StartNextRuns() {
-    if (Closed || !dic) return;
+    if (Closed() || !dic) return;
     // The look-up reads the volume and lets input through while it waits, which may change
     // the queue: the runs are planned on a copy of its end.
     fileRuns_.StartAhead(scans::Tail(itemsToCheck), Identity,
@@ -262,12 +261,12 @@ rb::FolderItemPtr Programme::ItemOf(const QueueItem& element) {
 
 rb::FolderItemPtr Programme::ExecutableToRun(const QueueItem& element) {
     rb::FolderItemPtr item = ItemOf(element);
-    if (!item || Closed) return nullptr;
+    if (!item || Closed()) return nullptr;
     // Only what Check will hand to the tool: not yet judged, no classic application. What
     // cannot be read gets no run.
     const std::optional<QString> key =
         reads_(item->NativePath(), [i = *item] { return i.URLPath(); });
-    if (!key || Closed || dic->HasKey(*key) || !item->Parent()) return nullptr;
+    if (!key || Closed() || dic->HasKey(*key) || !item->Parent()) return nullptr;
     return reads_(item->NativePath(),
                   [i = *item]() -> rb::FolderItemPtr {
                       if (scans::SameText(i.MacType(), "APPL")) return nullptr;
@@ -281,7 +280,7 @@ void Programme::AddRow(const rb::FolderItemPtr& item, const rb::FolderItemPtr& p
                        const QString& displayName) {
     // No icon when its reads do not return.
     rb::PicturePtr icon = rb::IconMBS(*item, 16, 0, reads_);
-    if (Closed) return;
+    if (Closed()) return;
     rb::Listbox* list = List();
     list->AddRow(QString());
     list->SetRowPicture(list->LastIndex(), std::move(icon));

@@ -30,8 +30,6 @@ class Programme : public rb::Window {
     std::vector<QueueItem> itemsToCheck;
     qint32 barValue = 0;    // items taken off the queue
     qint32 barMaximum = 0;  // items put on it; barMaximum - barValue are waiting
-    // Set by the Close event; from then on the timer and the query do nothing.
-    bool Closed = false;
 
     // The single instance; made, and so scanning, on first use.
     static Programme* Instance();

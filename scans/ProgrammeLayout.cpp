@@ -1,64 +1,25 @@
-// The application scan window's layout data: its own properties and its eleven controls in
-// creation order (the query and the timer have no form and stand between the others).
-#include "platform/ui/Layout.h"
-#include "platform/ui/Listbox.h"
+// The application scan window's layout: its title, its list's columns and its texts; the table
+// of its eleven controls is the one both scans share (ScanLayout.h), with the query made after
+// the message.
 #include "scans/Programme.h"
 #include "scans/ScanLayout.h"
 
 namespace {
 
-using enum rb::Flags;
-using rb::Make;
-namespace on = rb::on;
-using scans::k14;
-using scans::kBlack;
-using scans::OverTheRows;
+const rb::ListboxProps kList = scans::ListColumns({" ", "Name", "im Ordner"}, "20,30%");
 
-const rb::WindowProperties kWindow{.title = QStringLiteral("Installierte Power-PC-Programme."),
-                                   .width = 640,
-                                   .height = 575,
-                                   .minWidth = 640,
-                                   .minHeight = 400,
-                                   .resizeable = true};
-
-const rb::ListboxProps kList{.columnCount = 3,
-                             .headings = {" ", "Name", "im Ordner"},
-                             .columnWidths = "20,30%",
-                             .hasHeading = true,
-                             .selectionType = 1,
-                             .columnsResizable = true};
-
-void ThreeColumns(rb::Listbox& list) {
-    list.SetProps(kList);
-}
-
-// clang-format off
-const rb::ControlRow kBeforeQuery[] = {
-//   Name          Class                  Left  Top Width Height Text                                  Style Flags
-    scans::kLetteringRow,
-    {"List",       Make<rb::Listbox>,       20, 119,  600,  355, "",                                   {},   LockAll, nullptr,
-     {on::Change<&Programme::List_Change>}, rb::Setup<&ThreeColumns>},
-    {"InfoLabel",  Make<rb::Label>,         40, 139,  514,   44,
-     "Auf Ihrem Mac wurden keine alten PPC-Programme gefunden, all Ihre\rSoftware sollte unter Mavericks funktionieren",
-     kBlack, Hidden | Multiline | LockLeft | LockTop, nullptr, {}, rb::Setup<&OverTheRows>},
-};
-const rb::ControlRow kBeforeTimer[] = {
-    {"StaticText1", Make<rb::Label>,        20, 518,  600,   20, "Diese Programme werden nicht unter OS X 10.9 laufen.",
-     k14,  LockLeft | LockRight | LockBottom},
-    scans::RevealButtonRow<&Programme::RevealButton_Action>(),
-};
-const rb::ControlRow kAfterTimer[] = {
-    scans::kBarRow,
-    scans::kHeaderRow,
-    scans::kLastLineRow,
-    scans::QuestionMarkRow<&Programme::hRAM_MouseDown, &Programme::hRAM_MouseUp>("hRAM"),
-};
-// clang-format on
+const scans::ScanTexts kTexts{
+    .message =
+        "Auf Ihrem Mac wurden keine alten PPC-Programme gefunden, all Ihre\r"
+        "Software sollte unter Mavericks funktionieren",
+    .firstLine = "Diese Programme werden nicht unter OS X 10.9 laufen.",
+    .questionMark = "hRAM"};
 
 }  // namespace
 
 void Programme::Layout() {
-    _SetProperties(kWindow);
+    _SetProperties(scans::ScanWindowProperties(QStringLiteral("Installierte Power-PC-Programme."),
+                                               /*showBeforeOpen=*/false));
 }
 
 void Programme::CreateControls() {
@@ -66,15 +27,12 @@ void Programme::CreateControls() {
 }
 
 void Programme::_CreateControls0() {
-    AddControls(kBeforeQuery);
-    query_ = std::make_unique<rb::SpotlightQuery>();
-    query_->OnChanged = [this](rb::SpotlightQuery& query, const auto& added, const auto& changed,
-                               const auto& removed) {
-        SpotlightQuery1_Changed(query, added, changed, removed);
-    };
-    AddControls(kBeforeTimer);
-    timer_ = new rb::Timer(*this);
-    timer_->SetPeriod(10);
-    timer_->OnAction = [this](rb::Timer& timer) { Timer1_Action(timer); };
-    AddControls(kAfterTimer);
+    timer_ = scans::AddScanControls<Programme, kList, &Programme::hRAM_MouseDown,
+                                    &Programme::hRAM_MouseUp>(*this, kTexts, [this] {
+        query_ = std::make_unique<rb::SpotlightQuery>();
+        query_->OnChanged = [this](rb::SpotlightQuery& query, const auto& added,
+                                   const auto& changed, const auto& removed) {
+            SpotlightQuery1_Changed(query, added, changed, removed);
+        };
+    });
 }

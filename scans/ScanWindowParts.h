@@ -186,10 +186,6 @@ void ShowScanEnd(W& window, rb::ProgressBar* bar) {
     if (window.List()->ListCount() == 0) window.InfoLabel()->SetVisible(true);
 }
 
-// "?" MouseDown: answering the press is what makes the framework deliver the release.
-inline bool QuestionMarkPressed() {
-    return true;
-}
 // "?" MouseUp: the explanation window at `page`; where the click ended does not matter.
 void ShowExplanation(void (InfoWindow::*page)());
 

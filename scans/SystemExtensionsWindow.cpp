@@ -63,7 +63,7 @@ void SystemExtensionsWindow::RevealButton_Action(rb::PushButton&) {
 }
 
 bool SystemExtensionsWindow::hKEXT_MouseDown(rb::Canvas&, int, int) {
-    return scans::QuestionMarkPressed();
+    return true;  // the canvas is a button: answering the press makes the release come to it
 }
 
 void SystemExtensionsWindow::hKEXT_MouseUp(rb::Canvas&, int, int) {

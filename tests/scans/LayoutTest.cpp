@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPalette>
+#include <QRect>
 #include <QWidget>
+#include <iterator>
+#include <tuple>
 
 #include "mock/FakeServices.h"
 #include "scans/Programme.h"
@@ -21,6 +24,47 @@ struct Expected {
     QString widths;
     QString message, line1, line2;
 };
+
+// Where each control stands and which window edges it keeps its distance to, in creation order;
+// both windows alike, but for the name of the "?" canvas (the last row).
+struct Place {
+    const char* name;
+    int left, top, width, height;
+    bool lockLeft, lockTop, lockRight, lockBottom;
+};
+// clang-format off
+const Place kPlaces[] = {
+//   Name           Left  Top Width Height  Left   Top    Right  Bottom
+    {"Canvas2",      166,  84,  308,   16,  false, false, false, false},
+    {"List",          20, 119,  600,  355,  true,  true,  true,  true},
+    {"InfoLabel",     40, 139,  514,   44,  true,  true,  false, false},
+    {"StaticText1",   20, 518,  600,   20,  true,  false, true,  true},
+    {"RevealButton", 488, 486,  132,   20,  false, false, true,  true},
+    {"bar",           20, 486,  200,   20,  true,  false, false, true},
+    {"Canvas1",        0,   0,  640,   58,  true,  true,  true,  false},  // its class locks it
+    {"StaticText2",   20, 544,  600,   20,  true,  false, true,  true},
+    {nullptr,        518, 547,   13,   13,  false, false, true,  true},
+};
+// clang-format on
+
+template <class W>
+void CheckPlaces(W* w, const char* questionMark) {
+    ASSERT_EQ(w->ControlCount(), static_cast<int>(std::size(kPlaces)));
+    for (int i = 0; i < w->ControlCount(); ++i) {
+        const Place& p = kPlaces[i];
+        rb::RectControl* c = w->Control(i);
+        SCOPED_TRACE(c->Name().toStdString());
+        EXPECT_EQ(c->Name(), QString::fromLatin1(p.name != nullptr ? p.name : questionMark));
+        EXPECT_EQ(QRect(c->Left(), c->Top(), c->Width(), c->Height()),
+                  QRect(p.left, p.top, p.width, p.height));
+        EXPECT_EQ(std::tuple(c->LockLeft, c->LockTop, c->LockRight, c->LockBottom),
+                  std::tuple(p.lockLeft, p.lockTop, p.lockRight, p.lockBottom));
+    }
+    auto* help = dynamic_cast<rb::Canvas*>(w->Control(w->ControlCount() - 1));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->Event_MouseDown(3, 3)) << "pressed, it asks for the release";
+    EXPECT_TRUE(help->OnMouseUp != nullptr);
+}
 
 template <class W>
 void CheckLayout(W* w, const Expected& e) {
@@ -84,6 +128,7 @@ TEST_F(ScanLayout, ApplicationScanWindow) {
                         "Software sollte unter Mavericks funktionieren"),
          QStringLiteral("Diese Programme werden nicht unter OS X 10.9 laufen."),
          QStringLiteral("Sie müssten eventuell Ersatz suchen.")});
+    CheckPlaces(Programme::Instance(), "hRAM");
 }
 
 TEST_F(ScanLayout, ExtensionScanWindow) {
@@ -97,6 +142,7 @@ TEST_F(ScanLayout, ExtensionScanWindow) {
                                 "Treiberprobleme\rsind unter Mavericks nicht zu erwarten."),
                  QStringLiteral("Diese Systemerweiterungen werden nicht unter OS X 10.9 laufen."),
                  QStringLiteral("Sie müssten eventuell Ersatz suchen.")});
+    CheckPlaces(SystemExtensionsWindow::Instance(), "hKEXT");
 }
 
 }  // namespace

@@ -245,7 +245,7 @@ TEST_F(ApplicationScan, ClosedWhileWalking) {
     QPointer<Programme> w = Programme::Instance();
     ASSERT_NE(entriesAtClose, -1) << "the walk let no queued event through";
     ASSERT_FALSE(w.isNull()) << "destroyed under its own walk";
-    EXPECT_TRUE(w->Closed);
+    EXPECT_TRUE(w->Closed());
     EXPECT_EQ(w->Timer1()->Mode(), rb::Timer::ModeOff);
     EXPECT_FALSE(w->SpotlightQuery1()->Running());
     EXPECT_FALSE(w->Visible());
@@ -338,7 +338,7 @@ TEST_F(ApplicationScan, CloseInTheMiddleStopsEverythingAndReopeningScansAfresh) 
     ASSERT_TRUE(QTest::qWaitFor([first] { return first->List()->ListCount() >= 2; }, 10000));
     QPointer<Programme> gone(first);
     first->Close();
-    EXPECT_TRUE(first->Closed);
+    EXPECT_TRUE(first->Closed());
     EXPECT_EQ(first->Timer1()->Mode(), rb::Timer::ModeOff);
     EXPECT_TRUE(first->itemsToCheck.empty());
     EXPECT_EQ(first->dic->Count(), 0);
@@ -350,7 +350,7 @@ TEST_F(ApplicationScan, CloseInTheMiddleStopsEverythingAndReopeningScansAfresh) 
     EXPECT_TRUE(gone.isNull());
 
     Programme* second = Programme::Instance();
-    EXPECT_FALSE(second->Closed);
+    EXPECT_FALSE(second->Closed());
     EXPECT_EQ(second->List()->ListCount(), 0);
     EXPECT_EQ(second->barMaximum, 40);
     ASSERT_TRUE(WaitForEnd(second));

@@ -15,6 +15,7 @@
 #include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Yield.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(YieldTest, RepaintsButRunsNothingElse) {
     EXPECT_FALSE(doomed.isNull());
 
     // Back in the event loop, they do.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fired && window.closes == 1; }));
+    WAIT_FOR(fired && window.closes == 1, 5000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(doomed.isNull());
 }
@@ -106,7 +107,7 @@ TEST(YieldTest, AWalkLetsInputThroughButNothingThatEndsAWindow) {
     EXPECT_FALSE(fired);
     EXPECT_FALSE(doomed.isNull());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fired && window.closes == 1 && doomed.isNull(); }));
+    WAIT_FOR(fired && window.closes == 1 && doomed.isNull(), 5000);
 }
 
 // A dialog that a command runs under the walk has its own loop: it closes as usual.
@@ -116,9 +117,11 @@ TEST(YieldTest, ADialogRunUnderAWalkClosesAsUsual) {
     window.onKey = [&closed, &stuck] {
         QDialog dialog;
         QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
+        // A refused close refuses reject() too (it closes the same way); hiding the dialog ends
+        // its loop without asking, so the test fails instead of hanging.
         QTimer::singleShot(3000, &dialog, [&dialog, &stuck] {
-            stuck = true;  // the close was refused: end the dialog another way
-            dialog.reject();
+            stuck = true;
+            dialog.hide();
         });
         dialog.exec();
         closed = true;
@@ -143,7 +146,7 @@ TEST(TimerTest, TicksPreciselyAndKeepsItsPeriodWhenSwitchedOnAgain) {
     timer.OnAction = [&ticks](rb::Timer&) { ++ticks; };
     timer.SetPeriod(10);
     timer.SetMode(rb::Timer::ModeMultiple);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }));
+    WAIT_FOR(ticks >= 3, 5000);
 
     // Switched on again and again, faster than its period, it still ticks.
     timer.SetPeriod(60000);
@@ -153,6 +156,7 @@ TEST(TimerTest, TicksPreciselyAndKeepsItsPeriodWhenSwitchedOnAgain) {
     while (qt->remainingTime() > 59990 && clock.elapsed() < 5000) {
     }
     const int left = qt->remainingTime();
+    ASSERT_LE(left, 59990) << "the timer did not run down within 5 s";
     timer.SetMode(rb::Timer::ModeMultiple);
     EXPECT_LE(qt->remainingTime(), left);
     timer.Reset();
