@@ -1,9 +1,18 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "TestTree.h"
 #include "mock/FakeProcessRunner.h"
@@ -206,6 +215,142 @@ TEST(FileToolTest, AStuckRunIsGivenUpAndItsOtherItemsAreRunAlone) {
     runs.Start({items[1]});
     EXPECT_EQ(runs.Output(items[1]), QString());
     EXPECT_TRUE(tool.AllGoneWithin(5000));
+}
+
+// Judges `items` as a scan does: runs started a few items ahead, each item waited for in short
+// turns, then its description taken. The descriptions, in order.
+std::vector<QString> JudgeAsAScan(rb::FileToolRuns& runs,
+                                  const std::vector<rb::FolderItem>& items) {
+    std::vector<QString> descriptions;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i % 4 == 0)
+            runs.Start({items.begin() + static_cast<long>(i),
+                        items.begin() + static_cast<long>(std::min(i + 8, items.size()))});
+        QElapsedTimer clock;
+        clock.start();
+        while (!runs.Ready(items[i], std::chrono::milliseconds(5))) {
+            if (clock.elapsed() > 20000) {
+                ADD_FAILURE() << "item " << i << " never became ready";
+                return descriptions;
+            }
+        }
+        descriptions.push_back(runs.Output(items[i]));
+    }
+    return descriptions;
+}
+
+// A volume on which every run of the tool gets stuck leaves no more than kMaxStuck of them: the
+// rest of its items are described by nothing without a run, while items on another volume are
+// still described.
+TEST(FileToolTest, AVolumeThatNeverAnswersGetsNoMoreThanABoundOfRuns) {
+    StuckFileTool tool;
+    ASSERT_TRUE(tool.Ok());
+    TestTree tree;
+    ServicesLayer layer;
+    layer.services.fileToolLimitMs = 150;
+    std::vector<rb::FolderItem> stuck;
+    for (int i = 0; i < 20; ++i) {
+        const QString name = QStringLiteral("Stuck/App%1").arg(i);
+        tree.Write(name, PpcExecutable());
+        stuck.emplace_back(tree.Path(name));
+    }
+    rb::FileToolRuns runs;
+    for (const QString& description : JudgeAsAScan(runs, stuck)) EXPECT_EQ(description, QString());
+    EXPECT_LE(tool.Stuck(), rb::FileToolRuns::kMaxStuck);
+    EXPECT_GE(tool.Stuck(), 1);
+
+    // A file of that volume that would answer is not run at all any more.
+    tree.Write(QStringLiteral("Fine"), PpcExecutable());
+    const rb::FolderItem fine(tree.Path(QStringLiteral("Fine")));
+    EXPECT_EQ(JudgeAsAScan(runs, {fine}), std::vector<QString>{QString()});
+    EXPECT_LE(tool.Stuck(), rb::FileToolRuns::kMaxStuck);
+
+    // Another volume (shared memory is a file system of its own) is judged as ever.
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kelvaro-XXXXXX"));
+    struct stat here {
+    }, there{};
+    if (elsewhere.isValid() && ::stat(QFile::encodeName(tree.Root()).constData(), &here) == 0 &&
+        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) == 0 &&
+        here.st_dev != there.st_dev) {
+        QFile file(elsewhere.filePath(QStringLiteral("Other")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PpcExecutable());
+        file.close();
+        EXPECT_EQ(JudgeAsAScan(runs, {rb::FolderItem(file.fileName())}),
+                  std::vector<QString>{QStringLiteral("Mach-O ppc executable\n")});
+    }
+    runs.Clear();
+    EXPECT_TRUE(tool.AllGoneWithin(5000));
+}
+
+// Whether this process can be put under a process limit that holds: a user other than root,
+// or root that may become another user.
+bool ProcessLimitCanHold() {
+    if (::geteuid() != 0) return true;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("CapEff:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> 7) & 1;  // CAP_SETUID
+    return false;
+}
+
+// In a process of its own: with no thread or process to be had (the user's process limit
+// reached), starting the tool throws nothing and its items are described by nothing; once
+// the limit is lifted, the tool runs again.
+[[noreturn]] void JudgeUnderProcessLimit() {
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        std::_Exit(1);
+    };
+    rb::PosixProcessRunner runner;
+    ServicesLayer layer;
+    layer.services.processRunner = &runner;
+    layer.services.fileToolLimitMs = 2000;
+    // Root is never held by the limit: judge as another user.
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+         ::setresuid(65534, 65534, 65534) != 0))
+        fail("cannot become another user");
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NPROC, &limit);
+    const rlimit none{0, limit.rlim_max};
+    ::setrlimit(RLIMIT_NPROC, &none);
+    try {
+        std::thread([] {}).join();
+        fail("the process limit does not hold");
+    } catch (const std::system_error&) {
+    }
+    const rb::FolderItem shell(QStringLiteral("/bin/sh"));
+    try {
+        if (runner.Start(QStringLiteral("true"), {})->Wait() != QByteArray())
+            fail("a program ran without a thread");
+        if (!rb::FileToolOutput(shell).isEmpty()) fail("the tool ran under the limit");
+        rb::FileToolRuns runs;
+        const std::vector<QString> described = JudgeAsAScan(runs, {shell, shell});
+        if (described != std::vector<QString>(2)) fail("described under the limit");
+        ::setrlimit(RLIMIT_NPROC, &limit);
+        if (rb::FileToolOutput(shell).isEmpty())
+            fail("the tool does not run once the limit is lifted");
+        // The runner's thread is there now; the limit comes back, and a run started before it
+        // is given up under it.
+        auto running = runner.Start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        if (running->WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(50)))
+            fail("sleep ended");
+        ::setrlimit(RLIMIT_NPROC, &none);
+        running.reset();
+        if (!rb::FileToolOutput(shell).isEmpty()) fail("the tool ran under the limit");
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+TEST(FileToolTest, NoThreadOrProcessToBeHadDescribesByNothingAndThrowsNothing) {
+    if (!ProcessLimitCanHold()) GTEST_SKIP() << "no process limit can hold here";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(JudgeUnderProcessLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FileToolTest, HostileNamesAreOneArgumentAndNeverShell) {
