@@ -193,7 +193,7 @@ QByteArray BadCrcIcns() {
     QImage image(1024, 1024, QImage::Format_RGB32);
     image.fill(Qt::darkMagenta);
     QRandomGenerator random(43);
-    for (int y = 0; y < 240; ++y)
+    for (int y = 0; y < 239; ++y)
         for (int x = 0; x < 1024; ++x) image.setPixel(x, y, random.generate());
     QByteArray png;
     QBuffer buffer(&png);
