@@ -5,15 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
 
+#include "StuckVolume.h"
 #include "TestTree.h"
 #include "mock/FakeProcessRunner.h"
 #include "mock/FakeServices.h"
@@ -281,6 +284,62 @@ TEST(FileToolTest, AVolumeThatNeverAnswersGetsNoMoreThanABoundOfRuns) {
     }
     runs.Clear();
     EXPECT_TRUE(tool.AllGoneWithin(5000));
+}
+
+// The processes whose parent this process is, alive or not yet reaped.
+int Children() {
+    int children = 0;
+    const QByteArray self = QByteArray::number(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // pid (name) state ppid ...: the name may hold blanks, the fields after it do not.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1] == self) ++children;
+    }
+    return children;
+}
+
+int Threads() {
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task"))
+                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                                .size());
+}
+
+// On a volume whose reads never return, the `file` runs held in the kernel, where not even
+// SIGKILL reaches them, number at most kMaxStuck, and no thread waits for any of them; once the
+// volume goes away and they end, every one is reaped.
+TEST(FileToolTest, RunsHeldInTheKernelAreBoundedAndReapedWithoutAThreadEach) {
+    StuckVolume volume;
+    if (!volume.Ok()) GTEST_SKIP() << "no FUSE volume can be mounted here";
+    rb::PosixProcessRunner runner;
+    ServicesLayer layer;
+    layer.services.processRunner = &runner;
+    layer.services.fileToolLimitMs = 150;
+    ASSERT_EQ(runner.Start(QStringLiteral("true"), {})->Wait(), QByteArray()) << "its thread";
+    const int threads = Threads();
+    std::vector<rb::FolderItem> items;
+    for (int i = 0; i < 20; ++i)
+        items.emplace_back(volume.Path() + QStringLiteral("/App%1").arg(i));
+    {
+        rb::FileToolRuns runs;
+        for (const QString& description : JudgeAsAScan(runs, items))
+            EXPECT_EQ(description, QString());
+    }
+    EXPECT_GE(volume.WaitingReads(), 1) << "the tool never read the volume";
+    EXPECT_LE(Children(), rb::FileToolRuns::kMaxStuck);
+    EXPECT_LE(Threads(), threads) << "a thread for a stuck program";
+
+    volume.Release();
+    QElapsedTimer clock;
+    clock.start();
+    siginfo_t info{};
+    // Looked at without reaping: no child left at all, running or not yet reaped.
+    while (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != -1 || errno != ECHILD) {
+        ASSERT_LT(clock.elapsed(), 5000) << Children() << " children left";
+        QThread::msleep(10);
+    }
 }
 
 // Whether this process can be put under a process limit that holds: a user other than root,
