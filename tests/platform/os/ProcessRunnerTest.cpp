@@ -354,6 +354,37 @@ bool ProcessLimitCanHold() {
     return false;
 }
 
+// Root is never held by the process limit: a process of root's becomes a user of its own, whom
+// no other process counts against. False when it cannot.
+bool BecomeHeldByTheProcessLimit() {
+    if (::geteuid() != 0) return true;
+    const auto id = static_cast<uid_t>(50000 + ::getpid() % 10000);
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(id, id, id) == 0 &&
+           ::setresuid(id, id, id) == 0;
+}
+
+// The tasks (processes and threads) of `uid`, as the process limit counts them.
+int TasksOf(uid_t uid) {
+    int tasks = 0;
+    const QByteArray wanted = QByteArray::number(uid);
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        pid.toInt(&number);
+        if (!number) continue;  // "self" and "thread-self" are ours again
+        const QDir taskDir(QStringLiteral("/proc/%1/task").arg(pid));
+        for (const QString& task : taskDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile status(taskDir.filePath(task + QStringLiteral("/status")));
+            if (!status.open(QIODevice::ReadOnly)) continue;
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("Uid:")) {
+                    if (line.mid(4).simplified().split(' ').value(0) == wanted) ++tasks;
+                    break;
+                }
+        }
+    }
+    return tasks;
+}
+
 // In a process of its own: with no thread or process to be had (the user's process limit
 // reached), starting the tool throws nothing and its items are described by nothing; once
 // the limit is lifted, the tool runs again.
@@ -366,11 +397,7 @@ bool ProcessLimitCanHold() {
     ServicesLayer layer;
     layer.services.processRunner = &runner;
     layer.services.fileToolLimitMs = 2000;
-    // Root is never held by the limit: judge as another user.
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-         ::setresuid(65534, 65534, 65534) != 0))
-        fail("cannot become another user");
+    if (!BecomeHeldByTheProcessLimit()) fail("cannot become another user");
     rlimit limit{};
     ::getrlimit(RLIMIT_NPROC, &limit);
     const rlimit none{0, limit.rlim_max};
@@ -410,6 +437,48 @@ TEST(FileToolTest, NoThreadOrProcessToBeHadDescribesByNothingAndThrowsNothing) {
     if (!ProcessLimitCanHold()) GTEST_SKIP() << "no process limit can hold here";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(JudgeUnderProcessLimit(), ::testing::ExitedWithCode(0), "");
+}
+
+// In a process of its own, a few processes short of the process limit: on a volume whose
+// reads never return, every stuck run holds a process for good, until none is to be had. The
+// scan throws nothing on the way and ends with every item described by nothing.
+[[noreturn]] void JudgeAStuckVolumeUnderProcessLimit() {
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        std::_Exit(1);
+    };
+    StuckVolume volume;
+    if (!volume.Ok()) fail("no volume");
+    rb::PosixProcessRunner runner;
+    ServicesLayer layer;
+    layer.services.processRunner = &runner;
+    layer.services.fileToolLimitMs = 100;
+    if (runner.Start(QStringLiteral("true"), {})->Wait() != QByteArray()) fail("true spoke");
+    if (!BecomeHeldByTheProcessLimit()) fail("cannot become another user");
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NPROC, &limit);
+    const rlimit few{static_cast<rlim_t>(TasksOf(::getuid()) + 3), limit.rlim_max};
+    ::setrlimit(RLIMIT_NPROC, &few);
+    std::vector<rb::FolderItem> items;
+    for (int i = 0; i < 12; ++i)
+        items.emplace_back(volume.Path() + QStringLiteral("/App%1").arg(i));
+    try {
+        rb::FileToolRuns runs;
+        if (JudgeAsAScan(runs, items) != std::vector<QString>(items.size()))
+            fail("described on a volume that never answers");
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    if (volume.WaitingReads() == 0) fail("the tool never read the volume");
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+TEST(FileToolTest, AStuckVolumeUnderTheProcessLimitEndsWithoutAnException) {
+    if (!ProcessLimitCanHold()) GTEST_SKIP() << "no process limit can hold here";
+    if (!StuckVolume().Ok()) GTEST_SKIP() << "no FUSE volume can be mounted here";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(JudgeAStuckVolumeUnderProcessLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FileToolTest, HostileNamesAreOneArgumentAndNeverShell) {

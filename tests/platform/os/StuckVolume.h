@@ -22,7 +22,8 @@
 // A FUSE volume, served by a thread of the test, whose files can be looked at but never answer
 // a read, as a network share that went away: a program reading one waits in the kernel, and
 // once the read was handed to the server not even SIGKILL ends it, until the volume is
-// released. Every name in its root is a regular file. Needs /dev/fuse and the right to mount;
+// released. Every name in its root is a regular file, open to every user. Needs /dev/fuse and
+// the right to mount;
 // Ok() says whether the volume is there.
 class StuckVolume {
   public:
@@ -32,7 +33,7 @@ class StuckVolume {
         if (fd_ < 0) return;
         const std::string options = "fd=" + std::to_string(fd_) +
                                     ",rootmode=40000,user_id=" + std::to_string(::getuid()) +
-                                    ",group_id=" + std::to_string(::getgid());
+                                    ",group_id=" + std::to_string(::getgid()) + ",allow_other";
         if (::mount("kelvaro-stuck", Native().constData(), "fuse.kelvaro-stuck",
                     MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
             ::close(std::exchange(fd_, -1));
