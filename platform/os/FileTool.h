@@ -51,7 +51,8 @@ class FileToolRuns {
     // Whether Output(item) can answer without waiting for the tool, waiting up to `patience`
     // for that: the item's run has ended or was given up. An item that no run can describe
     // (none started for it, or its run was given up or printed lines that cannot be matched to
-    // its paths) gets a run of its own, started here.
+    // its paths) gets a run of its own, started here once its volume has room (not ready
+    // until then). An item of a volume that gets no more runs is ready at once.
     bool Ready(const FolderItem& item, std::chrono::milliseconds patience);
     // FileToolOutput(item), from the pending run for it when it is still valid.
     QString Output(const FolderItem& item);
@@ -70,7 +71,7 @@ class FileToolRuns {
         std::vector<dev_t> volumes;  // of its items
         bool alone = false;  // for one item, described by the whole output as FileToolOutput
         bool ended = false;
-        bool givenUp = false;     // stopped at its deadline
+        bool givenUp = false;     // stopped before its end (its deadline, or to make room)
         QByteArray output;        // of a run alone
         QList<QByteArray> lines;  // one per path, when the output matched
     };
