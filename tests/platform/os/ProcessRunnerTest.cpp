@@ -1,5 +1,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -447,6 +449,10 @@ TEST(FileToolTest, NoThreadOrProcessToBeHadDescribesByNothingAndThrowsNothing) {
         std::fprintf(stderr, "%s\n", what);
         std::_Exit(1);
     };
+    // A mount of this process's own, gone with it however it ends.
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        fail("no mounts of its own");
     StuckVolume volume;
     if (!volume.Ok()) fail("no volume");
     rb::PosixProcessRunner runner;
