@@ -1,6 +1,7 @@
 #pragma once
 
-// Places where writing a file fails, made on an ordinary machine and without root's help.
+// Places where writing a file fails, made on an ordinary machine; all but SmallVolume without
+// root's help.
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/capability.h>
