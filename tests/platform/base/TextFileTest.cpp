@@ -87,6 +87,28 @@ TEST_F(TextFileTest, AFullDiskIsAnErrorNotASave) {
         rb::IOException);
 }
 
+// Bytes lost to a failed write stay lost: a Close once there is room again is no save either,
+// and the earlier file keeps its text.
+TEST_F(TextFileTest, AFailedWriteIsNotMadeGoodByALaterClose) {
+    QFile earlier(Path("Report.txt"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier report\n");
+    earlier.close();
+    auto stream = rb::FolderItem(Path("Report.txt")).CreateTextFile();
+    ASSERT_NE(stream, nullptr);
+    {
+        const testsupport::FileSizeLimit full(4096);
+        ASSERT_TRUE(full.Ok());
+        EXPECT_THROW(stream->WriteLine(QString(100000, QLatin1Char('x'))), rb::IOException);
+    }
+    EXPECT_THROW(stream->WriteLine(QStringLiteral("more")), rb::IOException);
+    EXPECT_THROW(stream->Close(), rb::IOException);
+    EXPECT_THROW(stream->Close(), rb::IOException);
+    EXPECT_EQ(Contents(Path("Report.txt")), QByteArray("the earlier report\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("Report.txt")});
+}
+
 // Only a regular file is ever written: a device, a FIFO or a socket already at the path is
 // refused at once, without blocking and without being opened.
 TEST_F(TextFileTest, SomethingElseThanARegularFileIsNeverOpenedForWriting) {
