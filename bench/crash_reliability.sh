@@ -35,9 +35,14 @@ wait_window() {
 stats() { sort -n | awk '{a[NR]=$1} END {if (NR) printf "%d/%d", a[int((NR+1)/2)], a[NR]; else printf "-"}'; }
 
 # signal-7 is Linux's bus error (reported as Mac OS X's signal 10); Linux's 10 is SIGUSR1.
+# null-hup and null-usr1 are the case null with that signal sent to the program and its reporter
+# while the report is open.
 CASES="signal-4 signal-5 signal-6 signal-8 signal-7 signal-11 signal-15 signal-14 null
 stack-overflow divide-by-zero cxx-main cxx-handler cxx-thread unhandled thread-stack-overflow
-two-crashes exit-signal exit-thread-crash thread-null-quit"
+two-crashes exit-signal exit-thread-crash thread-null-quit menu-null thread-crash-then-exit
+null-hup null-usr1"
+ERR_FILE=$(mktemp)
+trap 'kill $XVFB_PID 2>/dev/null; rm -f "$XVFB_FD" "$ERR_FILE"' EXIT
 printf "%-21s %5s %6s %6s %6s %9s %16s %16s\n" case runs shown exit1 hangs leftovers \
     "to-window ms" "to-exit ms"
 total_bad=0
@@ -46,7 +51,9 @@ for how in $CASES; do
     : >/tmp/kelvaro_rel_window.$$ ; : >/tmp/kelvaro_rel_exit.$$
     for _ in $(seq "$RUNS"); do
         start=$(now_ms)
-        "$PROGRAM" "$how" 2>/dev/null &
+        arg=$how
+        case $how in null-*) arg=null ;; esac
+        "$PROGRAM" "$arg" 2>"$ERR_FILE" &
         pid=$!
         win=$(wait_window '^BugReporter$' "$pid")
         if [ -n "$win" ]; then
@@ -57,6 +64,25 @@ for how in $CASES; do
                 # The user quits the main window first; the report must stay.
                 main=$(wait_window '^kelvaro_crash_main$' "$pid")
                 [ -n "$main" ] && xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+w 2>/dev/null
+                sleep 1
+                xdotool search --onlyvisible --name '^BugReporter$' 2>/dev/null | grep -qx "$win" ||
+                    shown=$((shown - 1))
+            elif [ "$how" = thread-crash-then-exit ]; then
+                # Another thread calls exit(); the main window must still answer, and no exit
+                # handler may have run.
+                main=$(wait_window '^kelvaro_crash_main$' "$pid")
+                [ -n "$main" ] && xdotool windowfocus --sync "$main" key --clearmodifiers x 2>/dev/null
+                for _ in $(seq 100); do grep -q '^exiting$' "$ERR_FILE" && break; sleep 0.02; done
+                sleep 0.2
+                [ -n "$main" ] && xdotool windowfocus --sync "$main" key --clearmodifiers p 2>/dev/null
+                for _ in $(seq 100); do grep -q '^alive$' "$ERR_FILE" && break; sleep 0.02; done
+                if ! grep -q '^alive$' "$ERR_FILE" || grep -q '^exit handler ran$' "$ERR_FILE"; then
+                    shown=$((shown - 1))
+                fi
+            elif [ "$how" != "${how#null-}" ]; then
+                # A closing terminal or a user's signal must leave the report open.
+                sig=${how#null-}
+                kill -"${sig^^}" "$pid" "$reporter" 2>/dev/null
                 sleep 1
                 xdotool search --onlyvisible --name '^BugReporter$' 2>/dev/null | grep -qx "$win" ||
                     shown=$((shown - 1))
@@ -87,7 +113,7 @@ for how in $CASES; do
         [ "$code" = 1 ] && exit1=$((exit1 + 1))
         # Nothing of this run may remain: neither the reporter nor the crashed program.
         if { [ "$reporter" != 0 ] && kill -0 "$reporter" 2>/dev/null; } ||
-            pgrep -f -x "$PROGRAM $how" >/dev/null ||
+            pgrep -f -x "$PROGRAM $arg" >/dev/null ||
             pgrep -f "$PROGRAM --kelvaro-crash-reporter" >/dev/null; then
             leftovers=$((leftovers + 1))
             [ "$reporter" != 0 ] && kill -KILL "$reporter" 2>/dev/null

@@ -1,6 +1,12 @@
 #include "platform/os/CrashKitMBS.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -49,15 +55,28 @@ bool g_terminateInstalled = false;
 // The thread (kernel id) that ends the process after its crash report; 0 while none does.
 std::atomic<pid_t> g_endOwner{0};
 bool g_exitHookInstalled = false;
+// The registering thread's pipe ends for the crash (RegisterHoldFirst); -1 while it has none.
+std::atomic<int> g_askToRegister{-1};
+std::atomic<int> g_registered{-1};
+constexpr int kRegisterBoundMs = 1000;
 
 pid_t ThisThread() {
     return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
+// The display connection of the thread that runs the windows (NoteDisplayConnection).
+std::atomic<int> g_displayFd{-1};
+std::atomic<pid_t> g_displayThread{0};
+dev_t g_displayDevice = 0;
+ino_t g_displayInode = 0;
+
 [[noreturn]] void WaitForOwner() {
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    // The windows' thread stops here for good: a menu or drag it had open would keep the
+    // report window from the keyboard and pointer.
+    DropDisplayConnection();
     for (;;) pause();
 }
 
@@ -68,12 +87,80 @@ void HoldExitWhileReporting() {
     if (owner != 0 && owner != ThisThread()) WaitForOwner();
 }
 
-// Exit handlers run in the reverse order of their registration. The one registered when the
-// handlers are armed holds an exit before the program's later objects are destroyed; this one,
-// registered before anything of the program, holds an exit whose thread had already passed
-// that point when another thread crashed.
+// Exit handlers run in the reverse order of their registration, so a hold registered when the
+// handlers are armed runs only after every handler registered later (Qt's statics among them)
+// has destroyed what it holds. The hold that matters is registered again when a crash takes
+// the end of the process (RegisterHoldFirst): it then runs before every other handler, and an
+// exit already under way meets it at its next handler. This one, registered before anything
+// of the program, still holds an exit that had passed all the others.
 __attribute__((constructor(101))) void HoldExitAtTheVeryEnd() {
     std::atexit(HoldExitWhileReporting);
+}
+
+// atexit() takes a lock and may allocate, which a signal handler must not: a thread of its
+// own, started while the program is healthy, registers the hold when a crash asks for it.
+int g_registerAsk = -1;   // the crash writes a byte here
+int g_registerDone = -1;  // the registering thread answers here
+
+void* RegisterWhenAsked(void*) {
+    char byte = 0;
+    ssize_t got;
+    do {
+        got = read(g_registerAsk, &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got != 1) return nullptr;
+    std::atexit(HoldExitWhileReporting);
+    std::at_quick_exit(HoldExitWhileReporting);
+    while (write(g_registerDone, &byte, 1) < 0 && errno == EINTR) {
+    }
+    return nullptr;
+}
+
+void StartRegisteringThread() {
+    int ask[2];
+    int done[2];
+    if (pipe2(ask, O_CLOEXEC) != 0) return;
+    if (pipe2(done, O_CLOEXEC) != 0) {
+        close(ask[0]);
+        close(ask[1]);
+        return;
+    }
+    g_registerAsk = ask[0];
+    g_registerDone = done[1];
+    // It takes no signal: every one goes to a thread that may report it.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, nullptr, RegisterWhenAsked, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (started) {
+        pthread_setname_np(thread, "exit-hold");
+        pthread_detach(thread);
+        g_askToRegister.store(ask[1]);
+        g_registered.store(done[0]);
+    } else {
+        for (int fd : {ask[0], ask[1], done[0], done[1]}) close(fd);
+    }
+}
+
+// Async-signal-safe. Has the hold registered now, so it runs before every exit handler; waits
+// a bounded time for it (the registering thread may block on an allocator that the crash
+// left locked).
+void RegisterHoldFirst() {
+    const int ask = g_askToRegister.load();
+    const int done = g_registered.load();
+    if (ask < 0 || done < 0) return;
+    const char byte = 'r';
+    ssize_t put;
+    do {
+        put = write(ask, &byte, 1);
+    } while (put < 0 && errno == EINTR);
+    if (put != 1) return;
+    pollfd poller{done, POLLIN, 0};
+    while (poll(&poller, 1, kRegisterBoundMs) < 0 && errno == EINTR) {
+    }
 }
 
 void OnSignal(int n) {
@@ -123,6 +210,7 @@ class WholeProcess : public ProcessHandlers {
             g_exitHookInstalled = true;
             std::atexit(HoldExitWhileReporting);
             std::at_quick_exit(HoldExitWhileReporting);
+            StartRegisteringThread();
         }
         return sigaction(number, &action, nullptr) == 0;
     }
@@ -144,9 +232,14 @@ ProcessHandlers& Handlers() {
 
 bool SignalHandlerMBS::SetEventHandler(int n) {
     const int number = LinuxSignal(n);
-    if (number == 0 || !Handlers().InstallSignal(number, this)) return false;
-    g_signalObjects[static_cast<size_t>(number)].store(this);
-    return true;
+    if (number == 0) return false;
+    // The receiver first: the signal may come the moment the handler is in place.
+    std::atomic<SignalHandlerMBS*>& slot = g_signalObjects[static_cast<size_t>(number)];
+    SignalHandlerMBS* const earlier = slot.exchange(this);
+    if (Handlers().InstallSignal(number, this)) return true;
+    SignalHandlerMBS* self = this;
+    slot.compare_exchange_strong(self, earlier);
+    return false;
 }
 
 void SignalHandlerMBS::Event_Signal(int) {}
@@ -174,8 +267,93 @@ void TakeProcessEnd() noexcept {
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     const pid_t self = ThisThread();
     pid_t expected = 0;
-    if (g_endOwner.compare_exchange_strong(expected, self) || expected == self) return;
+    if (g_endOwner.compare_exchange_strong(expected, self)) {
+        IgnoreOutsideSignals();
+        RegisterHoldFirst();
+        // SIGINT and SIGQUIT stay the user's way to stop at once, even when no other thread is
+        // left to take them: with their default action they end the process, not interrupt it.
+        sigset_t stop;
+        sigemptyset(&stop);
+        for (int number : {SIGINT, SIGQUIT}) {
+            struct sigaction current {};
+            if (sigaction(number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+                current.sa_handler == SIG_DFL)
+                sigaddset(&stop, number);
+        }
+        pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+        return;
+    }
+    if (expected == self) return;
     WaitForOwner();
+}
+
+namespace {
+
+bool IsOutsideSignal(int number) {
+    switch (number) {
+        case SIGHUP:
+        case SIGUSR1:
+        case SIGUSR2:
+        case SIGPIPE:
+        case SIGALRM:
+        case SIGSTKFLT:
+        case SIGXCPU:
+        case SIGXFSZ:
+        case SIGVTALRM:
+        case SIGPROF:
+        case SIGIO:
+        case SIGPWR:
+            return true;
+        default:
+            return number >= SIGRTMIN && number <= SIGRTMAX;
+    }
+}
+
+void Drop(int) {}
+
+}  // namespace
+
+void IgnoreOutsideSignals() noexcept {
+    for (int number = 1; number <= SIGRTMAX; ++number) {
+        if (!IsOutsideSignal(number)) continue;
+        struct sigaction current {};
+        if (sigaction(number, nullptr, &current) != 0) continue;
+        if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(number, &ignore, nullptr);
+    }
+}
+
+void SwallowOutsideSignals() noexcept {
+    struct sigaction drop {};
+    drop.sa_handler = Drop;
+    sigemptyset(&drop.sa_mask);
+    drop.sa_flags = SA_RESTART;
+    for (int number = 1; number <= SIGRTMAX; ++number)
+        if (IsOutsideSignal(number)) sigaction(number, &drop, nullptr);
+}
+
+void NoteDisplayConnection(int fd) {
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) return;
+    g_displayFd.store(-1);
+    g_displayDevice = info.st_dev;
+    g_displayInode = info.st_ino;
+    g_displayThread.store(ThisThread());
+    g_displayFd.store(fd);
+}
+
+void DropDisplayConnection() noexcept {
+    const int fd = g_displayFd.load();
+    if (fd < 0 || g_displayThread.load() != ThisThread()) return;
+    // The program may have closed its connection since, and the number may now be another's.
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_dev != g_displayDevice || info.st_ino != g_displayInode)
+        return;
+    const int savedErrno = errno;
+    shutdown(fd, SHUT_RDWR);
+    errno = savedErrno;
 }
 
 FolderItemPtr LogsFolderMBS(int domain) {
