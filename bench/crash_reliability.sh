@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every crash case of the crash test program RUNS times (default 20) on a private Xvfb
 # display: each run must show the report window, end with exit code 1 once Escape closed it,
-# not hang, and leave no process behind. Prints one line of figures per case.
+# not hang, and leave no process behind. Prints one line of figures per case. A run of
+# thread-null-quit, thread-crash-then-exit, null-hup or null-usr1 counts as shown only when the
+# report outlived what the case does meanwhile (a quit, an exit() on another thread, a signal).
 # Usage: bench/crash_reliability.sh [RUNS] [BUILD_DIR]   (build the tests first)
 set -uo pipefail
 cd "$(dirname "$0")/.."

@@ -1,9 +1,7 @@
 #include "platform/os/CrashKitMBS.h"
 
+#include <dlfcn.h>
 #include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -55,13 +53,22 @@ bool g_terminateInstalled = false;
 // The thread (kernel id) that ends the process after its crash report; 0 while none does.
 std::atomic<pid_t> g_endOwner{0};
 bool g_exitHookInstalled = false;
-// The registering thread's pipe ends for the crash (RegisterHoldFirst); -1 while it has none.
-std::atomic<int> g_askToRegister{-1};
-std::atomic<int> g_registered{-1};
-constexpr int kRegisterBoundMs = 1000;
 
 pid_t ThisThread() {
     return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+// A return from main runs the main thread's thread_local destructors before any exit handler:
+// this one holds that end while another thread reports. Only the main thread gets it, as it
+// ends only with the process; another thread's would hold its ordinary end as well.
+struct MainThreadHold {
+    ~MainThreadHold();
+};
+
+void ArmMainThreadHold() {
+    if (ThisThread() != getpid()) return;
+    thread_local MainThreadHold hold;
+    static_cast<void>(hold);
 }
 
 // The display connection of the thread that runs the windows (NoteDisplayConnection).
@@ -87,80 +94,25 @@ void HoldExitWhileReporting() {
     if (owner != 0 && owner != ThisThread()) WaitForOwner();
 }
 
-// Exit handlers run in the reverse order of their registration, so a hold registered when the
-// handlers are armed runs only after every handler registered later (Qt's statics among them)
-// has destroyed what it holds. The hold that matters is registered again when a crash takes
-// the end of the process (RegisterHoldFirst): it then runs before every other handler, and an
-// exit already under way meets it at its next handler. This one, registered before anything
-// of the program, still holds an exit that had passed all the others.
+MainThreadHold::~MainThreadHold() {
+    HoldExitWhileReporting();
+}
+
+// The C library's own exit or quick_exit, once this thread may end the process.
+[[noreturn]] void EndThroughLibrary(const char* name, int code) {
+    HoldExitWhileReporting();
+    using End = void (*)(int);
+    if (auto end = reinterpret_cast<End>(dlsym(RTLD_NEXT, name))) end(code);
+    _exit(code);
+}
+
+// exit() and quick_exit() themselves are replaced below, and a return from main meets the main
+// thread's own hold (ArmMainThreadHold) before any exit handler runs. The holds among the exit
+// handlers are only for an end that gets past both (exit called from inside the C library): as
+// handlers run newest first, the one registered when the handlers are armed runs after those
+// registered later, and this one, registered before anything of the program, last of all.
 __attribute__((constructor(101))) void HoldExitAtTheVeryEnd() {
     std::atexit(HoldExitWhileReporting);
-}
-
-// atexit() takes a lock and may allocate, which a signal handler must not: a thread of its
-// own, started while the program is healthy, registers the hold when a crash asks for it.
-int g_registerAsk = -1;   // the crash writes a byte here
-int g_registerDone = -1;  // the registering thread answers here
-
-void* RegisterWhenAsked(void*) {
-    char byte = 0;
-    ssize_t got;
-    do {
-        got = read(g_registerAsk, &byte, 1);
-    } while (got < 0 && errno == EINTR);
-    if (got != 1) return nullptr;
-    std::atexit(HoldExitWhileReporting);
-    std::at_quick_exit(HoldExitWhileReporting);
-    while (write(g_registerDone, &byte, 1) < 0 && errno == EINTR) {
-    }
-    return nullptr;
-}
-
-void StartRegisteringThread() {
-    int ask[2];
-    int done[2];
-    if (pipe2(ask, O_CLOEXEC) != 0) return;
-    if (pipe2(done, O_CLOEXEC) != 0) {
-        close(ask[0]);
-        close(ask[1]);
-        return;
-    }
-    g_registerAsk = ask[0];
-    g_registerDone = done[1];
-    // It takes no signal: every one goes to a thread that may report it.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    pthread_t thread;
-    const bool started = pthread_create(&thread, nullptr, RegisterWhenAsked, nullptr) == 0;
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    if (started) {
-        pthread_setname_np(thread, "exit-hold");
-        pthread_detach(thread);
-        g_askToRegister.store(ask[1]);
-        g_registered.store(done[0]);
-    } else {
-        for (int fd : {ask[0], ask[1], done[0], done[1]}) close(fd);
-    }
-}
-
-// Async-signal-safe. Has the hold registered now, so it runs before every exit handler; waits
-// a bounded time for it (the registering thread may block on an allocator that the crash
-// left locked).
-void RegisterHoldFirst() {
-    const int ask = g_askToRegister.load();
-    const int done = g_registered.load();
-    if (ask < 0 || done < 0) return;
-    const char byte = 'r';
-    ssize_t put;
-    do {
-        put = write(ask, &byte, 1);
-    } while (put < 0 && errno == EINTR);
-    if (put != 1) return;
-    pollfd poller{done, POLLIN, 0};
-    while (poll(&poller, 1, kRegisterBoundMs) < 0 && errno == EINTR) {
-    }
 }
 
 void OnSignal(int n) {
@@ -210,7 +162,7 @@ class WholeProcess : public ProcessHandlers {
             g_exitHookInstalled = true;
             std::atexit(HoldExitWhileReporting);
             std::at_quick_exit(HoldExitWhileReporting);
-            StartRegisteringThread();
+            ArmMainThreadHold();
         }
         return sigaction(number, &action, nullptr) == 0;
     }
@@ -269,7 +221,6 @@ void TakeProcessEnd() noexcept {
     pid_t expected = 0;
     if (g_endOwner.compare_exchange_strong(expected, self)) {
         IgnoreOutsideSignals();
-        RegisterHoldFirst();
         // SIGINT and SIGQUIT stay the user's way to stop at once, even when no other thread is
         // left to take them: with their default action they end the process, not interrupt it.
         sigset_t stop;
@@ -375,3 +326,14 @@ bool ProcessHandlersEnabled() {
 }
 
 }  // namespace rb
+
+// exit() and quick_exit() of every caller in the process (the program, Qt, a library) come here
+// first: on a thread other than the one reporting they wait before any exit handler has run, so
+// nothing that the open windows use is destroyed.
+extern "C" [[noreturn]] void exit(int code) noexcept {
+    rb::EndThroughLibrary("exit", code);
+}
+
+extern "C" [[noreturn]] void quick_exit(int code) noexcept {
+    rb::EndThroughLibrary("quick_exit", code);
+}

@@ -201,10 +201,11 @@ int main(int argc, char** argv) {
         poll.start(20);
         rb::RuntimeRun();
     } else if (std::strcmp(how, "thread-crash-then-exit") == 0) {
-        // A worker crashes while the main window runs on; the key "x" then has another thread
-        // call exit(), "p" has the main thread paint and answer. What the program made after
-        // arming leaves an exit handler, as Qt's statics do.
+        // A worker crashes while the main window runs on. Then the key "x" has another thread
+        // call exit(), "z" quick_exit(), "q" has main return; "p" has the main thread paint and
+        // answer. What the program made after arming leaves exit handlers, as Qt's statics do.
         std::atexit([] { std::fprintf(stderr, "exit handler ran\n"); });
+        std::at_quick_exit([] { std::fprintf(stderr, "exit handler ran\n"); });
         QWidget window;
         window.setWindowTitle(QStringLiteral("kelvaro_crash_main"));
         window.resize(200, 100);
@@ -215,6 +216,15 @@ int main(int argc, char** argv) {
                 std::exit(0);
             }).detach();
         });
+        QShortcut quickExitKey(QKeySequence(QStringLiteral("z")), &window);
+        QObject::connect(&quickExitKey, &QShortcut::activated, [] {
+            std::thread([] {
+                std::fprintf(stderr, "exiting\n");
+                std::quick_exit(0);
+            }).detach();
+        });
+        QShortcut quitKey(QKeySequence(QStringLiteral("q")), &window);
+        QObject::connect(&quitKey, &QShortcut::activated, [] { rb::Quit(0); });
         QShortcut paintKey(QKeySequence(QStringLiteral("p")), &window);
         QObject::connect(&paintKey, &QShortcut::activated, [&window] {
             window.repaint();
@@ -223,6 +233,8 @@ int main(int argc, char** argv) {
         window.show();
         std::thread(rb::WithSignalStack(NullDereference)).detach();
         rb::RuntimeRun();
+        std::fprintf(stderr, "exiting\n");
+        return 0;
     } else if (std::strcmp(how, "thread-stack-overflow") == 0) {
         std::thread(rb::WithSignalStack([] { std::printf("%d\n", Recurse(0)); })).join();
     } else if (std::strcmp(how, "two-crashes") == 0) {

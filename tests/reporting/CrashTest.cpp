@@ -96,10 +96,6 @@ QList<qint64> Reporters(qint64 pid) {
     return reporters;
 }
 
-// The thread of the crash kit that registers the exit hold at a crash; it blocks every signal
-// from its start.
-constexpr char kExitHoldThread[] = "exit-hold";
-
 // The threads of `pid` that block SIGSEGV and SIGTERM: the one that reports, and those that
 // took a further signal or crash or called exit() and wait for it to end the process.
 int ThreadsBlockingAll(qint64 pid) {
@@ -110,9 +106,7 @@ int ThreadsBlockingAll(qint64 pid) {
     for (const QString& task : tasks) {
         QFile status(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(task));
         if (!status.open(QIODevice::ReadOnly)) continue;
-        const QList<QByteArray> lines = status.readAll().split('\n');
-        if (lines.value(0) == QByteArray("Name:\t") + kExitHoldThread) continue;
-        for (const QByteArray& line : lines) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
             if (!line.startsWith("SigBlk:")) continue;
             if ((line.mid(7).trimmed().toULongLong(nullptr, 16) & wanted) == wanted) ++count;
         }
@@ -360,9 +354,23 @@ TEST_F(CrashTest, WorkerCrashThenQuitStillEndsWithOne) {
     EscapeAndExpectExit1(run, window, reporter);
 }
 
-// The main window keeps working while a worker's report is open, even after another thread
-// calls exit(): that exit stops before any exit handler destroys what the windows use.
-TEST_F(CrashTest, ExitOnAnotherThreadDuringReportIsHeldFirst) {
+// While a worker's report is open, another thread calls exit() or quick_exit(), or main
+// returns: that end stops before any exit handler destroys what the windows use, so the main
+// window keeps working, and the process ends with 1 once the report closes.
+struct ExitPath {
+    const char* name;
+    const char* key;   // makes the program end this way
+    bool mainAnswers;  // the main thread still runs its window afterwards
+};
+
+void PrintTo(const ExitPath& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExitDuringReportTest : public CrashTest, public ::testing::WithParamInterface<ExitPath> {};
+
+TEST_P(ExitDuringReportTest, HeldBeforeAnyExitHandler) {
+    const ExitPath& c = GetParam();
     CrashRun run(xvfb_->Display(), {QStringLiteral("thread-crash-then-exit")});
     ASSERT_TRUE(run.Process().waitForStarted(10000));
     QString window;
@@ -371,26 +379,36 @@ TEST_F(CrashTest, ExitOnAnotherThreadDuringReportIsHeldFirst) {
     const QString main = WaitForWindow(QStringLiteral("^kelvaro_crash_main$"));
     ASSERT_FALSE(main.isEmpty());
 
-    ASSERT_TRUE(PressKey(main, QStringLiteral("x")));
+    ASSERT_TRUE(PressKey(main, QString::fromUtf8(c.key)));
     ASSERT_TRUE(run.WaitForLine(QStringLiteral("exiting")));
-    // The exiting thread has reached a hold once it blocks every signal beside the reporting one.
+    // The ending thread has reached a hold once it blocks every signal beside the reporting one.
     const qint64 pid = run.Process().processId();
     QElapsedTimer t;
     t.start();
     while (ThreadsBlockingAll(pid) < 2 && t.elapsed() < 20000) QThread::msleep(20);
-    ASSERT_GE(ThreadsBlockingAll(pid), 2) << "the exit was not held";
+    ASSERT_GE(ThreadsBlockingAll(pid), 2) << "the end was not held";
     EXPECT_FALSE(run.Lines().contains(QStringLiteral("exit handler ran")))
         << "an exit handler ran while the report was open";
 
-    // The main thread still paints and answers; it did not fault and wait.
-    ASSERT_TRUE(PressKey(main, QStringLiteral("p")));
-    EXPECT_TRUE(run.WaitForLine(QStringLiteral("alive"), 10000))
-        << run.Lines().join(u'\n').toStdString();
-    EXPECT_EQ(ThreadsBlockingAll(pid), 2);
+    if (c.mainAnswers) {
+        // The main thread still paints and answers; it did not fault and wait.
+        ASSERT_TRUE(PressKey(main, QStringLiteral("p")));
+        EXPECT_TRUE(run.WaitForLine(QStringLiteral("alive"), 10000))
+            << run.Lines().join(u'\n').toStdString();
+        EXPECT_EQ(ThreadsBlockingAll(pid), 2);
+    }
     EXPECT_EQ(WaitForWindow(QStringLiteral("^BugReporter$")), window);
     EscapeAndExpectExit1(run, window, reporter);
     EXPECT_FALSE(run.Lines().contains(QStringLiteral("exit handler ran")));
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Ends, ExitDuringReportTest, ::testing::Values(
+    ExitPath{"ExitOnAnotherThread",      "x", true},
+    ExitPath{"QuickExitOnAnotherThread", "z", true},
+    ExitPath{"ReturnFromMain",           "q", false}),
+    [](const ::testing::TestParamInfo<ExitPath>& p) { return std::string(p.param.name); });
+// clang-format on
 
 // Signals the program does not route, sent to both the crashed program and its reporter while
 // the report is open: the report stays and the program ends with 1 once it is closed. SIGINT
@@ -429,7 +447,7 @@ TEST_P(OutsideSignalTest, ReportStaysOrStopsAtOnce) {
         return;
     }
     // A signal that ends a process does so at once; give it ample time.
-    EXPECT_FALSE(run.Process().waitForFinished(1500)) << "the crashed program ended";
+    ASSERT_FALSE(run.Process().waitForFinished(1500)) << "the crashed program ended";
     EXPECT_TRUE(Alive(reporter)) << "the reporter ended";
     EXPECT_EQ(WaitForWindow(QStringLiteral("^BugReporter$")), window);
     EscapeAndExpectExit1(run, window, reporter);
