@@ -45,7 +45,7 @@ two-crashes exit-signal exit-thread-crash thread-null-quit menu-null thread-cras
 null-hup null-usr1"
 ERR_FILE=$(mktemp)
 trap 'kill $XVFB_PID 2>/dev/null; rm -f "$XVFB_FD" "$ERR_FILE"' EXIT
-printf "%-21s %5s %6s %6s %6s %9s %16s %16s\n" case runs shown exit1 hangs leftovers \
+printf "%-23s %5s %6s %6s %6s %9s %16s %16s\n" case runs shown exit1 hangs leftovers \
     "to-window ms" "to-exit ms"
 total_bad=0
 for how in $CASES; do
@@ -121,7 +121,7 @@ for how in $CASES; do
             [ "$reporter" != 0 ] && kill -KILL "$reporter" 2>/dev/null
         fi
     done
-    printf "%-21s %5d %6d %6d %6d %9d %16s %16s\n" "$how" "$RUNS" "$shown" "$exit1" "$hangs" \
+    printf "%-23s %5d %6d %6d %6d %9d %16s %16s\n" "$how" "$RUNS" "$shown" "$exit1" "$hangs" \
         "$leftovers" "$(stats </tmp/kelvaro_rel_window.$$)" "$(stats </tmp/kelvaro_rel_exit.$$)"
     if [ "$shown" != "$RUNS" ] || [ "$exit1" != "$RUNS" ] || [ "$hangs" != 0 ] || [ "$leftovers" != 0 ]; then
         total_bad=$((total_bad + 1))

@@ -50,7 +50,9 @@ class GlobalExceptionHandlerMBS {
 // From the first call on, ExitMBS, exit(), quick_exit() and a return from main on any other
 // thread wait as well, before any exit handler runs, so no other path ends the process or
 // destroys what its windows use while the owner reports; and the signals of
-// IgnoreOutsideSignals are ignored. Async-signal-safe.
+// IgnoreOutsideSignals are ignored. Async-signal-safe. (For this, a program that links the kit
+// has its own exit() and quick_exit(), which wait first and then call the C library's, and its
+// main thread waits in a thread_local destructor once the handlers are armed.)
 void TakeProcessEnd() noexcept;
 
 // Signals that only come from outside the program (a closing terminal, a user's kill, a broken
