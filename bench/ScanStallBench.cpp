@@ -11,6 +11,10 @@
 //                first in PATH), with the tool's real limit
 //   huge icns    one listed application whose .icns holds 64 pictures of 5000 x 5000 (about
 //                6 MB), so its row's 16-pixel icon comes from that file
+//   bad-crc icns three listed applications, each with its own copy of a 31.8 MB .icns of 43
+//                PNG pictures of 1024 x 1024, every one with a wrong checksum in its last chunk
+//   stuck 20     twenty applications whose `file` runs never answer, with the tool's real
+//                limit: the runs left stuck, against the bound of one scan
 //   stuck reads  a volume whose reads of some files never return (a stand-in in the services
 //                object): an application's icon file and two classic applications' "._"
 //                companions, beside five that answer, with the readers' real limit
@@ -39,6 +43,7 @@
 #include "TickerWindow.h"
 #include "mock/StuckVolumeReads.h"
 #include "platform/base/Services.h"
+#include "platform/os/FileTool.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
 #include "scans/Programme.h"
@@ -207,6 +212,40 @@ QByteArray HugeIcns() {
     return "icns" + BigEndian(static_cast<quint32>(body.size() + 8)) + body;
 }
 
+// 43 PNG pictures of 1024 x 1024, about 31.8 MB: rows of noise above one colour, so that each
+// picture takes its share; the last byte of each (the checksum of its end chunk) is wrong.
+QByteArray BadCrcIcns() {
+    QImage image(1024, 1024, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    QRandomGenerator random(43);
+    for (int y = 0; y < 239; ++y)
+        for (int x = 0; x < 1024; ++x) image.setPixel(x, y, random.generate());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    png[png.size() - 1] = static_cast<char>(png[png.size() - 1] ^ 0x5a);
+    QByteArray body;
+    for (int i = 0; i < 43; ++i)
+        body += QByteArray("ic10") + BigEndian(static_cast<quint32>(png.size() + 8)) + png;
+    return "icns" + BigEndian(static_cast<quint32>(body.size() + 8)) + body;
+}
+
+// A PowerPC application whose icon file is `icns`.
+bool PowerPCAppWithIcon(const QString& root, const QString& name, const QByteArray& icns) {
+    fixtures::BundleSpec spec;
+    spec.executableName = name;
+    spec.executable = fixtures::ThinMachO(Arch::Ppc, MachOType::Executable);
+    spec.rawInfoPlist = fixtures::InfoPlist(
+        {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("example.") + name.toLower()},
+         {QStringLiteral("CFBundleExecutable"), name},
+         {QStringLiteral("CFBundleIconFile"), name + QStringLiteral(".icns")}});
+    const QString bundle = QStringLiteral("%1/Applications/%2.app").arg(root, name);
+    return fixtures::MakeBundle(bundle, spec) &&
+           fixtures::WriteFile(QStringLiteral("%1/Contents/Resources/%2.icns").arg(bundle, name),
+                               icns);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,6 +285,20 @@ int main(int argc, char** argv) {
 
     {
         QTemporaryDir root;
+        const QByteArray icns = BadCrcIcns();
+        for (const char* name : {"Tiger", "Panther", "Jaguar"}) {
+            if (!PowerPCAppWithIcon(root.path(), QString::fromLatin1(name), icns)) {
+                std::fprintf(stderr, "cannot build the volume\n");
+                return 1;
+            }
+        }
+        std::printf("bad-crc icns: %.1f MB, 43 pictures of 1024 x 1024, three copies\n",
+                    static_cast<double>(icns.size()) / 1e6);
+        Scan("bad-crc icns", root.path());
+    }
+
+    {
+        QTemporaryDir root;
         for (const char* name : {"Alpha", "Bravo", "Stuck", "Delta", "Echo", "Foxtrot"})
             PowerPCApp(root.path(), QString::fromLatin1(name));
         StuckFileTool tool;
@@ -256,6 +309,19 @@ int main(int argc, char** argv) {
         Scan("stuck file", root.path());
         std::printf("%-12s stuck runs %d, all gone: %s\n", "", tool.Stuck(),
                     tool.AllGoneWithin(5000) ? "yes" : "no");
+    }
+
+    {
+        QTemporaryDir root;
+        for (int i = 0; i < 20; ++i) PowerPCApp(root.path(), QStringLiteral("Stuck%1").arg(i));
+        StuckFileTool tool;
+        if (!tool.Ok()) {
+            std::fprintf(stderr, "cannot set up the stand-in file tool\n");
+            return 1;
+        }
+        Scan("stuck 20", root.path());
+        std::printf("%-12s stuck runs %d (bound %d), all gone: %s\n", "", tool.Stuck(),
+                    rb::FileToolRuns::kMaxStuck, tool.AllGoneWithin(5000) ? "yes" : "no");
     }
 
     // Notes the threads held up, then lets the volume answer again: the metadata query's own

@@ -198,16 +198,14 @@ void BugReporter::DoSave() {
     if (!file || Closed()) return;
     // A file that could not be written in full (a full disk, a vanished folder) is no saved
     // report: the user is told and keeps the window with everything typed, to save elsewhere
-    // or send.
-    const bool existed = file->Exists();
+    // or send. The stream has then left the path as it was, so no part of a report passes for
+    // the report.
     try {
         std::unique_ptr<rb::TextOutputStream> stream = file->CreateTextFile();
         if (!stream) throw rb::IOException();
         for (const QString& line : MakeReport()) stream->WriteLine(line);
         stream->Close();
     } catch (const rb::IOException&) {
-        // A part of a report made here must not pass for the report.
-        if (!existed && file->Exists() && !file->Directory()) file->Delete();
         rb::MsgBox(QStringLiteral("Failed to create text file."));
         return;
     }

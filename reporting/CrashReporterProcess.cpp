@@ -1,5 +1,6 @@
 #include "reporting/CrashReporterProcess.h"
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -14,7 +15,9 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QStringList>
+#include <QThread>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -24,6 +27,7 @@
 #include "platform/base/RuntimeException.h"
 #include "platform/base/Services.h"
 #include "platform/base/SignalStack.h"
+#include "platform/os/CrashKitMBS.h"
 #include "platform/os/LinuxSystemInfo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
@@ -182,6 +186,21 @@ bool DisplayAvailable() {
     return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
 }
 
+// The X connection of the windows' thread, noted for the crash path (rb::NoteDisplayConnection).
+// libxcb is the platform plugin's, loaded by it: looked up there rather than linked.
+void NoteX11Connection() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (app == nullptr || QThread::currentThread() != app->thread()) return;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return;
+    void* xcb = dlopen("libxcb.so.1", RTLD_NOLOAD | RTLD_LAZY);
+    if (xcb == nullptr) return;
+    using FileDescriptorOf = int (*)(xcb_connection_t*);
+    if (auto fdOf = reinterpret_cast<FileDescriptorOf>(dlsym(xcb, "xcb_get_file_descriptor")))
+        rb::NoteDisplayConnection(fdOf(x11->connection()));
+    dlclose(xcb);
+}
+
 }  // namespace
 
 void Prepare() {
@@ -204,6 +223,7 @@ void Prepare() {
     prepared->envp.push_back(nullptr);
     prepared->older = g_prepared.load();
     g_prepared.store(prepared.release());
+    NoteX11Connection();
 }
 
 void ReportAndWait(const char* reason) noexcept {
@@ -240,6 +260,10 @@ void ReportAndWait(const char* reason) noexcept {
     if (child == 0) ExecReporter(*prepared, fds[0], ready[1], parent, argv);
     if (fds[0] >= 0) close(fds[0]);
     if (ready[1] >= 0) close(ready[1]);
+    // A crash on the windows' thread may leave a menu, popup or drag holding the keyboard and
+    // pointer; with the connection gone the display server drops those grabs before the
+    // report window comes up.
+    if (child > 0) rb::DropDisplayConnection();
 
     bool shown = false;
     if (child > 0) {
@@ -259,6 +283,9 @@ void ReportAndWait(const char* reason) noexcept {
 
 std::optional<int> RunIfReporter(int& argc, char** argv, const MenuBarFactory& makeMenuBar) {
     if (argc != 3 || std::strcmp(argv[1], kReporterArgument) != 0) return std::nullopt;
+    // The crashed process had them ignored, which this process took over through exec; caught
+    // instead, so that what the reporter starts gets the default actions back.
+    rb::SwallowOutsideSignals();
     // A failing reporter leaves no core file behind; the crashed process reports the failure.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);

@@ -9,7 +9,7 @@ PACKAGES=(
     libplist-dev ocl-icd-opencl-dev opencl-headers file dbus
     libgtest-dev libgmock-dev clang-format
     libhunspell-dev hunspell-en-us
-    xvfb xauth xdotool imagemagick fonts-dejavu-core libfontconfig-dev
+    xvfb xauth xdotool at-spi2-core imagemagick fonts-dejavu-core libfontconfig-dev
 )
 
 missing=()

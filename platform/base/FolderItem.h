@@ -36,32 +36,45 @@ class TextInputStream {
 };
 
 // A writing stream over a text file, in UTF-8. Failures raise IOException, so a report that
-// could not be written is never taken for saved. Given the path it `replaces`, the stream writes
-// the `temporary` file beside it and renames it into that path only when Close succeeds, so a
-// failed write leaves the earlier file as it was.
+// could not be written is never taken for saved. Nothing is final before Close succeeds: a
+// failed write or Close, or a stream destroyed unclosed, leaves the path as it was before
+// CreateTextFile (an earlier file with its content and its links, or no file at all).
 class TextOutputStream {
   public:
-    explicit TextOutputStream(std::unique_ptr<QFile> file, QByteArray replaces = {},
-                              QByteArray temporary = {})
-        : file_(std::move(file)),
-          replaces_(std::move(replaces)),
-          temporary_(std::move(temporary)) {}
-    // Closes quietly if Close was not called; a replacement is then dropped.
     ~TextOutputStream();
     TextOutputStream(const TextOutputStream&) = delete;
     TextOutputStream& operator=(const TextOutputStream&) = delete;
 
     // `text` and EndOfLine().
     void WriteLine(const QString& text);
-    // Writes what is buffered and closes the file.
+    // Writes what is buffered and makes the file final. After a failure (here or in WriteLine)
+    // it raises IOException again; after a success it does nothing.
     void Close();
 
   private:
-    void DropTemporary();
+    friend class FolderItem;
+    // How the file written stands to what was at the path before.
+    enum class Way {
+        Create,   // a new file at `path`, removed again on failure
+        Replace,  // a new file at `temporary`, renamed over `path` at Close
+        InPlace,  // the earlier file itself; its `earlier` bytes and times are put back on failure
+    };
+    struct Target {
+        Way way = Way::Create;
+        int fd = -1;  // the file being written; the stream closes it
+        QByteArray path;
+        QByteArray temporary;
+        QByteArray earlier;
+        struct stat status {};  // the earlier file's, for InPlace
+    };
+    explicit TextOutputStream(Target target);
+    // Takes back everything written and closes the file.
+    void Undo();
+    void CloseDescriptor();
 
+    Target target_;
     std::unique_ptr<QFile> file_;
-    QByteArray replaces_;   // empty: written in place
-    QByteArray temporary_;  // the file being written, while it replaces another
+    enum class State { Open, Saved, Undone } state_ = State::Open;
 };
 
 // Creation and modification time of a file; either may be unknown (nullopt).
@@ -145,9 +158,13 @@ class FolderItem {
 
     // nullptr when the item is no regular file or cannot be opened for reading.
     std::unique_ptr<TextInputStream> OpenAsTextFile() const;
-    // Creates the file, or empties an existing one, for writing; nullptr when it cannot be
-    // created (a folder, a missing parent, no permission) or is no regular file (a FIFO, a
-    // device, a socket). Never blocks on opening.
+    // A stream whose text becomes the file's content when it closes successfully; an earlier
+    // file (a link followed) keeps its content until then, and keeps it after a failure. nullptr
+    // when the file cannot be created (a folder, a missing parent, no permission), is read-only
+    // for its owner or the user, or is no regular file (a FIFO, a device, a socket); also when
+    // its earlier content could be kept neither beside it nor, above 64 MB, in memory. A
+    // dangling link is followed to create the file it names; the link itself is never changed.
+    // Never blocks on opening.
     std::unique_ptr<TextOutputStream> CreateTextFile() const;
     // nullptr when the file is missing or not a readable picture.
     std::shared_ptr<Picture> OpenAsPicture() const;

@@ -1,6 +1,10 @@
 #include "platform/os/CrashKitMBS.h"
 
+#include <dlfcn.h>
+#include <errno.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -54,10 +58,32 @@ pid_t ThisThread() {
     return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
+// A return from main runs the main thread's thread_local destructors before any exit handler:
+// this one holds that end while another thread reports. Only the main thread gets it, as it
+// ends only with the process; another thread's would hold its ordinary end as well.
+struct MainThreadHold {
+    ~MainThreadHold();
+};
+
+void ArmMainThreadHold() {
+    if (ThisThread() != getpid()) return;
+    thread_local MainThreadHold hold;
+    static_cast<void>(hold);
+}
+
+// The display connection of the thread that runs the windows (NoteDisplayConnection).
+std::atomic<int> g_displayFd{-1};
+std::atomic<pid_t> g_displayThread{0};
+dev_t g_displayDevice = 0;
+ino_t g_displayInode = 0;
+
 [[noreturn]] void WaitForOwner() {
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    // The windows' thread stops here for good: a menu or drag it had open would keep the
+    // report window from the keyboard and pointer.
+    DropDisplayConnection();
     for (;;) pause();
 }
 
@@ -68,10 +94,23 @@ void HoldExitWhileReporting() {
     if (owner != 0 && owner != ThisThread()) WaitForOwner();
 }
 
-// Exit handlers run in the reverse order of their registration. The one registered when the
-// handlers are armed holds an exit before the program's later objects are destroyed; this one,
-// registered before anything of the program, holds an exit whose thread had already passed
-// that point when another thread crashed.
+MainThreadHold::~MainThreadHold() {
+    HoldExitWhileReporting();
+}
+
+// The C library's own exit or quick_exit, once this thread may end the process.
+[[noreturn]] void EndThroughLibrary(const char* name, int code) {
+    HoldExitWhileReporting();
+    using End = void (*)(int);
+    if (auto end = reinterpret_cast<End>(dlsym(RTLD_NEXT, name))) end(code);
+    _exit(code);
+}
+
+// exit() and quick_exit() themselves are replaced below, and a return from main meets the main
+// thread's own hold (ArmMainThreadHold) before any exit handler runs. The holds among the exit
+// handlers are only for an end that gets past both (exit called from inside the C library): as
+// handlers run newest first, the one registered when the handlers are armed runs after those
+// registered later, and this one, registered before anything of the program, last of all.
 __attribute__((constructor(101))) void HoldExitAtTheVeryEnd() {
     std::atexit(HoldExitWhileReporting);
 }
@@ -123,6 +162,7 @@ class WholeProcess : public ProcessHandlers {
             g_exitHookInstalled = true;
             std::atexit(HoldExitWhileReporting);
             std::at_quick_exit(HoldExitWhileReporting);
+            ArmMainThreadHold();
         }
         return sigaction(number, &action, nullptr) == 0;
     }
@@ -144,9 +184,14 @@ ProcessHandlers& Handlers() {
 
 bool SignalHandlerMBS::SetEventHandler(int n) {
     const int number = LinuxSignal(n);
-    if (number == 0 || !Handlers().InstallSignal(number, this)) return false;
-    g_signalObjects[static_cast<size_t>(number)].store(this);
-    return true;
+    if (number == 0) return false;
+    // The receiver first: the signal may come the moment the handler is in place.
+    std::atomic<SignalHandlerMBS*>& slot = g_signalObjects[static_cast<size_t>(number)];
+    SignalHandlerMBS* const earlier = slot.exchange(this);
+    if (Handlers().InstallSignal(number, this)) return true;
+    SignalHandlerMBS* self = this;
+    slot.compare_exchange_strong(self, earlier);
+    return false;
 }
 
 void SignalHandlerMBS::Event_Signal(int) {}
@@ -174,8 +219,92 @@ void TakeProcessEnd() noexcept {
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
     const pid_t self = ThisThread();
     pid_t expected = 0;
-    if (g_endOwner.compare_exchange_strong(expected, self) || expected == self) return;
+    if (g_endOwner.compare_exchange_strong(expected, self)) {
+        IgnoreOutsideSignals();
+        // SIGINT and SIGQUIT stay the user's way to stop at once, even when no other thread is
+        // left to take them: with their default action they end the process, not interrupt it.
+        sigset_t stop;
+        sigemptyset(&stop);
+        for (int number : {SIGINT, SIGQUIT}) {
+            struct sigaction current {};
+            if (sigaction(number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+                current.sa_handler == SIG_DFL)
+                sigaddset(&stop, number);
+        }
+        pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+        return;
+    }
+    if (expected == self) return;
     WaitForOwner();
+}
+
+namespace {
+
+bool IsOutsideSignal(int number) {
+    switch (number) {
+        case SIGHUP:
+        case SIGUSR1:
+        case SIGUSR2:
+        case SIGPIPE:
+        case SIGALRM:
+        case SIGSTKFLT:
+        case SIGXCPU:
+        case SIGXFSZ:
+        case SIGVTALRM:
+        case SIGPROF:
+        case SIGIO:
+        case SIGPWR:
+            return true;
+        default:
+            return number >= SIGRTMIN && number <= SIGRTMAX;
+    }
+}
+
+void Drop(int) {}
+
+}  // namespace
+
+void IgnoreOutsideSignals() noexcept {
+    for (int number = 1; number <= SIGRTMAX; ++number) {
+        if (!IsOutsideSignal(number)) continue;
+        struct sigaction current {};
+        if (sigaction(number, nullptr, &current) != 0) continue;
+        if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(number, &ignore, nullptr);
+    }
+}
+
+void SwallowOutsideSignals() noexcept {
+    struct sigaction drop {};
+    drop.sa_handler = Drop;
+    sigemptyset(&drop.sa_mask);
+    drop.sa_flags = SA_RESTART;
+    for (int number = 1; number <= SIGRTMAX; ++number)
+        if (IsOutsideSignal(number)) sigaction(number, &drop, nullptr);
+}
+
+void NoteDisplayConnection(int fd) {
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) return;
+    g_displayFd.store(-1);
+    g_displayDevice = info.st_dev;
+    g_displayInode = info.st_ino;
+    g_displayThread.store(ThisThread());
+    g_displayFd.store(fd);
+}
+
+void DropDisplayConnection() noexcept {
+    const int fd = g_displayFd.load();
+    if (fd < 0 || g_displayThread.load() != ThisThread()) return;
+    // The program may have closed its connection since, and the number may now be another's.
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_dev != g_displayDevice || info.st_ino != g_displayInode)
+        return;
+    const int savedErrno = errno;
+    shutdown(fd, SHUT_RDWR);
+    errno = savedErrno;
 }
 
 FolderItemPtr LogsFolderMBS(int domain) {
@@ -197,3 +326,14 @@ bool ProcessHandlersEnabled() {
 }
 
 }  // namespace rb
+
+// exit() and quick_exit() of every caller in the process (the program, Qt, a library) come here
+// first: on a thread other than the one reporting they wait before any exit handler has run, so
+// nothing that the open windows use is destroyed.
+extern "C" [[noreturn]] void exit(int code) noexcept {
+    rb::EndThroughLibrary("exit", code);
+}
+
+extern "C" [[noreturn]] void quick_exit(int code) noexcept {
+    rb::EndThroughLibrary("quick_exit", code);
+}

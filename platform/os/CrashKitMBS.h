@@ -47,9 +47,36 @@ class GlobalExceptionHandlerMBS {
 // Makes the calling thread the one that ends the process, for a crash report: the first call
 // returns, as does every later call on that same thread. A call on any other thread never
 // returns: that thread waits, with every signal blocked, until the owner ends the process.
-// From the first call on, ExitMBS and exit() on any other thread wait as well, so no other
-// path ends the process while the owner reports. Async-signal-safe.
+// From the first call on, ExitMBS, exit(), quick_exit() and a return from main on any other
+// thread wait as well, before any exit handler runs, so no other path ends the process or
+// destroys what its windows use while the owner reports; and the signals of
+// IgnoreOutsideSignals are ignored. Async-signal-safe. (For this, a program that links the kit
+// has its own exit() and quick_exit(), which wait first and then call the C library's, and its
+// main thread waits in a thread_local destructor once the handlers are armed.)
 void TakeProcessEnd() noexcept;
+
+// Signals that only come from outside the program (a closing terminal, a user's kill, a broken
+// pipe, a resource limit) and whose default action ends the process: SIGHUP, SIGUSR1, SIGUSR2,
+// SIGPIPE, SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR and the
+// real-time signals. SIGINT and SIGQUIT stay the user's way to stop at once, SIGTERM the
+// system's. Every one of them that still has its default action is ignored from now on, in this
+// process and in the programs it starts. Async-signal-safe; TakeProcessEnd calls it.
+void IgnoreOutsideSignals() noexcept;
+
+// The same signals are caught and dropped from now on, whatever their action was; the programs
+// this process starts begin with the default actions again. For the reporter process.
+void SwallowOutsideSignals() noexcept;
+
+// Notes `fd` as the display connection of the calling thread, the one that runs the windows.
+// When that thread crashes (DropDisplayConnection) or waits for another thread's report to end
+// the process, the connection is shut down: the display server then drops every grab of the
+// keyboard and pointer that the thread's menus, popups or drags hold, and the windows of this
+// process go away. Call it on that thread while the program is healthy.
+void NoteDisplayConnection(int fd);
+
+// Async-signal-safe. Shuts the noted display connection down when the calling thread is the one
+// that noted it and the descriptor is still that connection; otherwise does nothing.
+void DropDisplayConnection() noexcept;
 
 // The Logs folder of a domain: 0 is the user's ~/Library/Logs. nullptr when the folder does
 // not exist or the domain is unknown.

@@ -5,6 +5,7 @@
 #include <QString>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -32,15 +33,26 @@ std::chrono::milliseconds FileToolLimit();
 // lines cannot be matched to its paths or the run was given up, the tool runs again for that
 // item alone. No wait lasts longer than FileToolLimit(); Ready lets a caller wait less. Main
 // thread only.
+//
+// A run given up may leave a process behind that the kernel cannot end (its read never
+// returns). So that such a volume cannot use up the user's processes, at most kMaxStuck runs
+// touching one volume (device) are given up or still going at any time; once kMaxStuck were
+// given up, no run is started for that volume any more and each of its items is described by
+// nothing.
 class FileToolRuns {
   public:
+    FileToolRuns() = default;
+    FileToolRuns(const FileToolRuns&) = delete;
+    FileToolRuns& operator=(const FileToolRuns&) = delete;
+
     // Starts one run of `file` in the background for those of `items` that have no pending
     // run. At most kMaxRuns runs are pending; the oldest is stopped to make room.
     void Start(const std::vector<FolderItem>& items);
     // Whether Output(item) can answer without waiting for the tool, waiting up to `patience`
     // for that: the item's run has ended or was given up. An item that no run can describe
     // (none started for it, or its run was given up or printed lines that cannot be matched to
-    // its paths) gets a run of its own, started here.
+    // its paths) gets a run of its own, started here once its volume has room (not ready
+    // until then). An item of a volume that gets no more runs is ready at once.
     bool Ready(const FolderItem& item, std::chrono::milliseconds patience);
     // FileToolOutput(item), from the pending run for it when it is still valid.
     QString Output(const FolderItem& item);
@@ -48,6 +60,7 @@ class FileToolRuns {
     void Clear();
 
     static constexpr size_t kMaxRuns = 3;
+    static constexpr int kMaxStuck = 4;
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -55,9 +68,10 @@ class FileToolRuns {
         std::unique_ptr<RunningProcess> process;  // until it ended or was given up
         Clock::time_point deadline;
         int paths = 0;
+        std::vector<dev_t> volumes;  // of its items
         bool alone = false;  // for one item, described by the whole output as FileToolOutput
         bool ended = false;
-        bool givenUp = false;     // stopped at its deadline
+        bool givenUp = false;     // stopped before its end (its deadline, or to make room)
         QByteArray output;        // of a run alone
         QList<QByteArray> lines;  // one per path, when the output matched
     };
@@ -70,12 +84,27 @@ class FileToolRuns {
     };
     // Waits for `run` until `until` or its deadline, whichever comes first, and gives it up
     // at its deadline.
-    static void Await(Run& run, Clock::time_point until);
+    void Await(Run& run, Clock::time_point until);
+    // Stops `run` before its end; it counts against its volumes.
+    void GiveUp(Run& run);
+    // Whether no more runs are started for `volume`.
+    bool Refused(dev_t volume) const;
+    bool RefusedFor(const FolderItem& item) const;
+    // Whether a run for items on `volumes` may start now.
+    bool Room(const std::vector<dev_t>& volumes);
+    // Waits until `until` for one run on `volume` that is still going.
+    void AwaitOneOn(dev_t volume, Clock::time_point until);
+    // The runs still going (looked at without waiting), each once.
+    std::vector<Run*> Going();
     // The pending entry for `path`, or nullptr.
     Entry* Find(const QString& path);
-    // Runs the tool for `item` alone, in place of any pending entry of it.
-    Entry& StartAlone(const FolderItem& item);
+    // Runs the tool for `item` alone, in place of any pending entry of it; nullptr when no run
+    // may start for its volume now (then nothing changed).
+    Entry* StartAlone(const FolderItem& item);
+    // What a run for `item` alone says, waiting for it; nothing when its volume is refused.
+    QString RunAlone(const FolderItem& item);
 
+    std::map<dev_t, int> givenUp_;  // runs given up, by volume
     std::deque<Entry> pending_;
     std::deque<std::shared_ptr<Run>> runs_;
 };

@@ -15,6 +15,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -170,21 +171,50 @@ std::optional<QByteArray> Finish(Child& child, Clock::time_point deadline = kNoD
     return std::move(child.output);
 }
 
+struct Job;
+
+// Stopped children that the kernel did not let go of within kReapGrace, and the spawns still
+// to be made: what the runner's thread works on, shared with every handle.
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<Job>> jobs;
+    std::vector<pid_t> stopped;
+    bool stopping = false;
+};
+
 // For a child nobody wants the output of any more. It is killed; one the kernel does not let
-// go of at once is reaped by a detached thread, so that no caller waits for it.
-void Stop(Child& child) {
+// go of at once (a read of a volume that never answers) is left to the runner's thread to
+// reap, so that no caller waits for it and no thread has to be started for it.
+void Stop(Child& child, Shared& shared) {
     CloseFd(child.fd);
     if (child.pid < 0) return;
     const pid_t pid = std::exchange(child.pid, -1);
     ::kill(pid, SIGKILL);
-    if (!ReapBy(pid, Clock::now() + kReapGrace))
-        std::thread(WithSignalStack([pid] { Reap(pid); })).detach();
+    if (ReapBy(pid, Clock::now() + kReapGrace)) return;
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.stopped.push_back(pid);
+    }
+    shared.wake.notify_one();
+}
+
+// Reaps those of `stopped` that have ended.
+void ReapEnded(std::vector<pid_t>& stopped) {
+    std::erase_if(stopped, [](pid_t pid) {
+        int status = 0;
+        pid_t done;
+        while ((done = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+        }
+        return done != 0;
+    });
 }
 
 // One Start, shared by the caller's handle and the spawning thread.
 struct Job {
-    explicit Job(SpawnRequest r) : request(std::move(r)) {}
+    Job(SpawnRequest r, std::shared_ptr<Shared> s) : request(std::move(r)), shared(std::move(s)) {}
     SpawnRequest request;
+    std::shared_ptr<Shared> shared;
     std::mutex mutex;
     std::condition_variable spawned;
     bool done = false;       // the spawn was tried; `child` holds its outcome
@@ -202,7 +232,7 @@ class ThreadStartedProcess : public RunningProcess {
             return;
         }
         lock.unlock();
-        Stop(job_->child);
+        Stop(job_->child, *job_->shared);
     }
     ThreadStartedProcess(const ThreadStartedProcess&) = delete;
     ThreadStartedProcess& operator=(const ThreadStartedProcess&) = delete;
@@ -225,50 +255,80 @@ class ThreadStartedProcess : public RunningProcess {
     std::shared_ptr<Job> job_;
 };
 
+// A program that could not be started: its output is empty, as for a missing program.
+class NotStarted : public RunningProcess {
+  public:
+    QByteArray Wait() override { return {}; }
+};
+
 }  // namespace
 
+// One thread that spawns the programs in the order they were asked for and reaps the stopped
+// ones that did not end at once, looking again at growing intervals while any is left.
 class PosixProcessRunner::Spawner {
   public:
-    Spawner() : thread_(WithSignalStack([this] { Loop(); })) {}
+    // Throws std::system_error when no thread can be started.
+    Spawner() : shared_(std::make_shared<Shared>()), thread_(WithSignalStack([this] { Loop(); })) {}
+    // Stopped children that have still not ended stay unreaped from here on.
     ~Spawner() {
         {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
+            std::lock_guard lock(shared_->mutex);
+            shared_->stopping = true;
         }
-        wake_.notify_one();
+        shared_->wake.notify_one();
         thread_.join();
     }
 
-    void Add(std::shared_ptr<Job> job) {
+    std::shared_ptr<Job> Add(SpawnRequest request) {
+        auto job = std::make_shared<Job>(std::move(request), shared_);
         {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
+            std::lock_guard lock(shared_->mutex);
+            shared_->jobs.push_back(job);
         }
-        wake_.notify_one();
+        shared_->wake.notify_one();
+        return job;
     }
 
   private:
+    static constexpr auto kFirstLook = std::chrono::milliseconds(10);
+    static constexpr auto kLastLook = std::chrono::seconds(1);
+
     void Loop() {
+        Shared& shared = *shared_;
+        auto interval = std::chrono::milliseconds(kFirstLook);
+        size_t stopped = 0;
         for (;;) {
             std::shared_ptr<Job> job;
             {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+                std::unique_lock lock(shared.mutex);
+                const auto due = [&] {
+                    return shared.stopping || !shared.jobs.empty() ||
+                           shared.stopped.size() > stopped;
+                };
+                if (shared.stopped.empty())
+                    shared.wake.wait(lock, due);
+                else if (!shared.wake.wait_for(lock, interval, due))
+                    interval = std::min<std::chrono::milliseconds>(interval * 2, kLastLook);
+                if (shared.stopped.size() > stopped) interval = kFirstLook;  // a new one
+                ReapEnded(shared.stopped);
+                stopped = shared.stopped.size();
                 // Jobs queued before the end are still spawned: their handles wait for them.
-                if (jobs_.empty()) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
+                if (shared.jobs.empty()) {
+                    if (shared.stopping) return;
+                    continue;
+                }
+                job = std::move(shared.jobs.front());
+                shared.jobs.pop_front();
             }
-            Child child;
             {
                 std::lock_guard lock(job->mutex);
                 if (job->abandoned) continue;
             }
-            child = Spawn(job->request);
+            Child child = Spawn(job->request);
             std::unique_lock lock(job->mutex);
             if (job->abandoned) {
                 lock.unlock();
-                Stop(child);
+                Stop(child, shared);
                 continue;
             }
             job->child = child;
@@ -278,10 +338,7 @@ class PosixProcessRunner::Spawner {
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::shared_ptr<Job>> jobs_;
-    bool stopping_ = false;
+    std::shared_ptr<Shared> shared_;
     std::thread thread_;  // last: it starts once everything above exists
 };
 
@@ -296,10 +353,16 @@ QByteArray PosixProcessRunner::Run(const QString& program, const QStringList& ar
 
 std::unique_ptr<RunningProcess> PosixProcessRunner::Start(const QString& program,
                                                           const QStringList& arguments) {
-    auto job = std::make_shared<Job>(SpawnRequest(program, arguments));
-    if (!spawner_) spawner_ = std::make_unique<Spawner>();
-    spawner_->Add(job);
-    return std::make_unique<ThreadStartedProcess>(std::move(job));
+    if (!spawner_) {
+        try {
+            spawner_ = std::make_unique<Spawner>();
+        } catch (const std::system_error&) {
+            // No thread to be had now (the user's process limit, no memory for its stack):
+            // this program is not started, and a later Start tries again.
+            return std::make_unique<NotStarted>();
+        }
+    }
+    return std::make_unique<ThreadStartedProcess>(spawner_->Add(SpawnRequest(program, arguments)));
 }
 
 ProcessRunner& CurrentProcessRunner() {

@@ -140,25 +140,29 @@ QImage DecodeEntry(const RegularFileReader& file, const IcnsEntry& entry,
 
 QImage DecodeIcns(const RegularFileReader& file, int width) {
     std::vector<IcnsEntry> entries = IcnsEntries(file);
-    std::vector<const IcnsEntry*> pictures;
-    for (const IcnsEntry& entry : entries)
-        if (entry.pixels > 0) pictures.push_back(&entry);
-    // Best first: the smallest at least `width` wide, then the widest below it; PNG before
-    // a classic kind of the same size.
-    std::stable_sort(pictures.begin(), pictures.end(), [width](const auto* a, const auto* b) {
-        const bool aFits = a->pixels >= width, bFits = b->pixels >= width;
+    // The classic kinds need Qt's icns reader; without it only PNG data can be read.
+    static const bool classicReadable =
+        QImageReader::supportedImageFormats().contains(QByteArrayLiteral("icns"));
+    const IcnsEntry* best = nullptr;
+    // Best: the smallest at least `width` wide, else the widest below it; PNG before a
+    // classic kind of the same size; the first of equals.
+    const auto better = [width](const IcnsEntry& a, const IcnsEntry& b) {
+        const bool aFits = a.pixels >= width, bFits = b.pixels >= width;
         if (aFits != bFits) return aFits;
-        if (a->pixels != b->pixels) return aFits ? a->pixels < b->pixels : a->pixels > b->pixels;
-        return a->png && !b->png;
-    });
-    for (const IcnsEntry* entry : pictures) {
-        QImage image = DecodeEntry(file, *entry, entries);
-        if (image.isNull()) continue;  // the next best
-        if (image.width() != width || image.height() != width)
-            image = image.scaled(width, width, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return image;
+        if (a.pixels != b.pixels) return aFits ? a.pixels < b.pixels : a.pixels > b.pixels;
+        return a.png && !b.png;
+    };
+    for (const IcnsEntry& entry : entries) {
+        if (entry.pixels <= 0 || (!entry.png && !classicReadable)) continue;
+        if (best == nullptr || better(entry, *best)) best = &entry;
     }
-    return {};
+    if (best == nullptr) return {};
+    // Only the entry chosen is decoded: one that fails leaves the file without a picture, so
+    // a file of many broken entries costs one decoding, not one for each.
+    QImage image = DecodeEntry(file, *best, entries);
+    if (!image.isNull() && (image.width() != width || image.height() != width))
+        image = image.scaled(width, width, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 // The bundle's .icns file, open, with the key it is kept under in the cache: the file's

@@ -5,9 +5,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QKeySequence>
+#include <QMenu>
 #include <QShortcut>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -129,7 +133,7 @@ int main(int argc, char** argv) {
                      "usage: %s signal-N | null | stack-overflow | divide-by-zero | cxx-main | "
                      "cxx-handler | cxx-thread | unhandled | thread-null-quit | "
                      "thread-stack-overflow | two-crashes | exit-signal | exit-thread-crash | "
-                     "stalled-reporter\n",
+                     "stalled-reporter | menu-null | thread-crash-then-exit\n",
                      argv[0]);
         return 64;
     }
@@ -175,6 +179,62 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quitting\n");
         rb::ReleaseWindows();
         return rb::RuntimeExit();
+    } else if (std::strcmp(how, "menu-null") == 0) {
+        // The main thread crashes while a popup menu it opened holds the keyboard and pointer.
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("kelvaro_crash_main"));
+        window.resize(200, 100);
+        window.show();
+        QMenu menu;
+        menu.addAction(QStringLiteral("Ablage"));
+        menu.addAction(QStringLiteral("Sichern"));
+        QTimer poll;
+        bool open = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (open) NullDereference();
+            if (window.windowHandle() == nullptr || !window.windowHandle()->isExposed()) return;
+            if (!menu.isVisible()) menu.popup(window.mapToGlobal(QPoint(10, 10)));
+            open = QApplication::activePopupWidget() == &menu && menu.windowHandle() != nullptr &&
+                   menu.windowHandle()->isExposed();
+            if (open) std::fprintf(stderr, "menu open\n");
+        });
+        poll.start(20);
+        rb::RuntimeRun();
+    } else if (std::strcmp(how, "thread-crash-then-exit") == 0) {
+        // A worker crashes while the main window runs on. Then the key "x" has another thread
+        // call exit(), "z" quick_exit(), "q" has main return; "p" has the main thread paint and
+        // answer. What the program made after arming leaves exit handlers, as Qt's statics do.
+        std::atexit([] { std::fprintf(stderr, "exit handler ran\n"); });
+        std::at_quick_exit([] { std::fprintf(stderr, "exit handler ran\n"); });
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("kelvaro_crash_main"));
+        window.resize(200, 100);
+        QShortcut exitKey(QKeySequence(QStringLiteral("x")), &window);
+        QObject::connect(&exitKey, &QShortcut::activated, [] {
+            std::thread([] {
+                std::fprintf(stderr, "exiting\n");
+                std::exit(0);
+            }).detach();
+        });
+        QShortcut quickExitKey(QKeySequence(QStringLiteral("z")), &window);
+        QObject::connect(&quickExitKey, &QShortcut::activated, [] {
+            std::thread([] {
+                std::fprintf(stderr, "exiting\n");
+                std::quick_exit(0);
+            }).detach();
+        });
+        QShortcut quitKey(QKeySequence(QStringLiteral("q")), &window);
+        QObject::connect(&quitKey, &QShortcut::activated, [] { rb::Quit(0); });
+        QShortcut paintKey(QKeySequence(QStringLiteral("p")), &window);
+        QObject::connect(&paintKey, &QShortcut::activated, [&window] {
+            window.repaint();
+            std::fprintf(stderr, "alive\n");
+        });
+        window.show();
+        std::thread(rb::WithSignalStack(NullDereference)).detach();
+        rb::RuntimeRun();
+        std::fprintf(stderr, "exiting\n");
+        return 0;
     } else if (std::strcmp(how, "thread-stack-overflow") == 0) {
         std::thread(rb::WithSignalStack([] { std::printf("%d\n", Recurse(0)); })).join();
     } else if (std::strcmp(how, "two-crashes") == 0) {

@@ -97,7 +97,7 @@ QList<qint64> Reporters(qint64 pid) {
 }
 
 // The threads of `pid` that block SIGSEGV and SIGTERM: the one that reports, and those that
-// took a further signal or crash and wait for it to end the process.
+// took a further signal or crash or called exit() and wait for it to end the process.
 int ThreadsBlockingAll(qint64 pid) {
     const quint64 wanted = (1ULL << (SIGSEGV - 1)) | (1ULL << (SIGTERM - 1));
     int count = 0;
@@ -112,6 +112,16 @@ int ThreadsBlockingAll(qint64 pid) {
         }
     }
     return count;
+}
+
+// Whether signal `number` waits in process `pid`, undelivered: every thread blocks it.
+bool PendingInProcess(qint64 pid, int number) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("ShdPnd:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ULL << (number - 1))) != 0;
+    return false;
 }
 
 class CrashTest : public testsupport::XvfbTest {
@@ -223,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrashCaseTest, ::testing::Values(
     CrashCase{"CxxOnThread",     "cxx-thread",     "C++ exception",         "ThrowCxx"},
     CrashCase{"StackOverflowOnThread", "thread-stack-overflow", "Signal 11 on Mac OS X", "Recurse"},
     CrashCase{"SignalDuringExit",      "exit-signal",           "Signal 15 on Mac OS X", "RaiseAtExit"},
-    CrashCase{"ThreadCrashLateInExit", "exit-thread-crash",     "Signal 11 on Mac OS X", "NullDereference"}),
+    CrashCase{"ThreadCrashLateInExit", "exit-thread-crash",     "Signal 11 on Mac OS X", "NullDereference"},
+    // The open menu holds the keyboard and pointer; the report must still take Escape.
+    CrashCase{"NullWithMenuOpen",      "menu-null",             "Signal 11 on Mac OS X", "NullDereference"}),
     [](const ::testing::TestParamInfo<CrashCase>& p) { return std::string(p.param.name); });
 // clang-format on
 
@@ -295,12 +307,17 @@ TEST_P(OneReportTest, FirstReportStaysAndEndsWithOne) {
     ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
     if (c.terminate) run.Process().terminate();
 
-    // The second fault has been taken once a second thread blocks every signal.
+    // The second fault has been taken once a second thread blocks every signal. A crash on the
+    // windows' thread ends the X reader thread; when no thread is left that takes the
+    // termination request, it waits pending instead.
     const qint64 pid = run.Process().processId();
+    const auto taken = [&] {
+        return ThreadsBlockingAll(pid) >= 2 || (c.terminate && PendingInProcess(pid, SIGTERM));
+    };
     QElapsedTimer t;
     t.start();
-    while (ThreadsBlockingAll(pid) < 2 && t.elapsed() < 20000) QThread::msleep(20);
-    ASSERT_GE(ThreadsBlockingAll(pid), 2) << "the second fault was not taken";
+    while (!taken() && t.elapsed() < 20000) QThread::msleep(20);
+    ASSERT_TRUE(taken()) << "the second fault was not taken";
 
     EXPECT_EQ(Reporters(pid), QList<qint64>{reporter});
     EXPECT_EQ(CmdLine(reporter).value(2), QString::fromUtf8(c.reason));
@@ -329,12 +346,123 @@ TEST_F(CrashTest, WorkerCrashThenQuitStillEndsWithOne) {
 
     ASSERT_TRUE(PressKey(main, QStringLiteral("ctrl+w")));
     ASSERT_TRUE(run.WaitForLine(QStringLiteral("quitting")));
-    // Before, the process ended here with 0 and took the report with it.
+    // The quit's return from main is held while the report is open: the process stays, and so
+    // does the report.
     EXPECT_FALSE(run.Process().waitForFinished(1500)) << "ended while its report was open";
     EXPECT_TRUE(Alive(reporter));
     EXPECT_EQ(WaitForWindow(QStringLiteral("^BugReporter$")), window);
     EscapeAndExpectExit1(run, window, reporter);
 }
+
+// While a worker's report is open, another thread calls exit() or quick_exit(), or main
+// returns: that end stops before any exit handler destroys what the windows use, so the main
+// window keeps working, and the process ends with 1 once the report closes.
+struct ExitPath {
+    const char* name;
+    const char* key;   // makes the program end this way
+    bool mainAnswers;  // the main thread still runs its window afterwards
+};
+
+void PrintTo(const ExitPath& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExitDuringReportTest : public CrashTest, public ::testing::WithParamInterface<ExitPath> {};
+
+TEST_P(ExitDuringReportTest, HeldBeforeAnyExitHandler) {
+    const ExitPath& c = GetParam();
+    CrashRun run(xvfb_->Display(), {QStringLiteral("thread-crash-then-exit")});
+    ASSERT_TRUE(run.Process().waitForStarted(10000));
+    QString window;
+    const qint64 reporter = WaitForReportWindow(&window);
+    ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
+    const QString main = WaitForWindow(QStringLiteral("^kelvaro_crash_main$"));
+    ASSERT_FALSE(main.isEmpty());
+
+    ASSERT_TRUE(PressKey(main, QString::fromUtf8(c.key)));
+    ASSERT_TRUE(run.WaitForLine(QStringLiteral("exiting")));
+    // The ending thread has reached a hold once it blocks every signal beside the reporting one.
+    const qint64 pid = run.Process().processId();
+    QElapsedTimer t;
+    t.start();
+    while (ThreadsBlockingAll(pid) < 2 && t.elapsed() < 20000) QThread::msleep(20);
+    ASSERT_GE(ThreadsBlockingAll(pid), 2) << "the end was not held";
+    EXPECT_FALSE(run.Lines().contains(QStringLiteral("exit handler ran")))
+        << "an exit handler ran while the report was open";
+
+    if (c.mainAnswers) {
+        // The main thread still paints and answers; it did not fault and wait.
+        ASSERT_TRUE(PressKey(main, QStringLiteral("p")));
+        EXPECT_TRUE(run.WaitForLine(QStringLiteral("alive"), 10000))
+            << run.Lines().join(u'\n').toStdString();
+        EXPECT_EQ(ThreadsBlockingAll(pid), 2);
+    }
+    EXPECT_EQ(WaitForWindow(QStringLiteral("^BugReporter$")), window);
+    EscapeAndExpectExit1(run, window, reporter);
+    EXPECT_FALSE(run.Lines().contains(QStringLiteral("exit handler ran")));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Ends, ExitDuringReportTest, ::testing::Values(
+    ExitPath{"ExitOnAnotherThread",      "x", true},
+    ExitPath{"QuickExitOnAnotherThread", "z", true},
+    ExitPath{"ReturnFromMain",           "q", false}),
+    [](const ::testing::TestParamInfo<ExitPath>& p) { return std::string(p.param.name); });
+// clang-format on
+
+// Signals the program does not route, sent to both the crashed program and its reporter while
+// the report is open: the report stays and the program ends with 1 once it is closed. SIGINT
+// from the terminal still stops both at once.
+struct OutsideSignal {
+    const char* name;
+    int number;
+    bool stays;
+};
+
+void PrintTo(const OutsideSignal& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OutsideSignalTest : public CrashTest, public ::testing::WithParamInterface<OutsideSignal> {};
+
+TEST_P(OutsideSignalTest, ReportStaysOrStopsAtOnce) {
+    const OutsideSignal& c = GetParam();
+    CrashRun run(xvfb_->Display(), {QStringLiteral("null")});
+    ASSERT_TRUE(run.Process().waitForStarted(10000));
+    QString window;
+    const qint64 reporter = WaitForReportWindow(&window);
+    ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
+    const qint64 pid = run.Process().processId();
+    // As a terminal sends it: to the program, then (its process group) to the reporter.
+    ASSERT_EQ(kill(static_cast<pid_t>(pid), c.number), 0);
+    ASSERT_EQ(kill(static_cast<pid_t>(reporter), c.number), 0);
+
+    if (!c.stays) {
+        ASSERT_TRUE(run.Process().waitForFinished(10000));
+        EXPECT_EQ(run.Process().exitStatus(), QProcess::CrashExit) << "not ended by the signal";
+        QElapsedTimer t;
+        t.start();
+        while (Alive(reporter) && t.elapsed() < 10000) QThread::msleep(20);
+        EXPECT_FALSE(Alive(reporter));
+        return;
+    }
+    // A signal that ends a process does so at once; give it ample time.
+    ASSERT_FALSE(run.Process().waitForFinished(1500)) << "the crashed program ended";
+    EXPECT_TRUE(Alive(reporter)) << "the reporter ended";
+    EXPECT_EQ(WaitForWindow(QStringLiteral("^BugReporter$")), window);
+    EscapeAndExpectExit1(run, window, reporter);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Signals, OutsideSignalTest, ::testing::Values(
+    OutsideSignal{"SIGHUP",  SIGHUP,  true},
+    OutsideSignal{"SIGUSR1", SIGUSR1, true},
+    OutsideSignal{"SIGUSR2", SIGUSR2, true},
+    OutsideSignal{"SIGPIPE", SIGPIPE, true},
+    OutsideSignal{"SIGRTMIN", SIGRTMIN, true},
+    OutsideSignal{"SIGINT",  SIGINT,  false}),
+    [](const ::testing::TestParamInfo<OutsideSignal>& p) { return std::string(p.param.name); });
+// clang-format on
 
 // A reporter that never gets its window up (here: a display that never answers) is ended
 // after the bound; the crashed program writes its one line and ends with 1.

@@ -1,7 +1,9 @@
 // The report window in a reporter process of its own, as a crash shows it, on a private X
-// display: saving to a full disk's device, into a read-only folder and over a FIFO. Each time
-// a message comes up and the window stays with what was typed; the save that follows elsewhere
-// writes the whole report, and the reporter then ends as after any shown report.
+// display: saving to a full disk's device, into a read-only folder, over a FIFO, over a
+// read-only file and through a dangling link on a full disk. Each time a message comes up, the
+// window stays with what was typed and what was there stays as it was; the save that follows
+// elsewhere writes the whole report, and the reporter then ends as after any shown report. The
+// test finds the window's controls as a screen reader does, by their role and text.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -14,7 +16,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <map>
+#include <optional>
+#include <string>
 
+#include "support/Accessibility.h"
+#include "support/FileFailures.h"
 #include "support/TraceReader.h"
 #include "support/XvfbTest.h"
 
@@ -25,6 +32,8 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
+using testsupport::AccessibleControl;
+using testsupport::Describe;
 using testsupport::Xvfb;
 
 class ReporterSaveTest : public testsupport::XvfbTest {
@@ -33,6 +42,8 @@ class ReporterSaveTest : public testsupport::XvfbTest {
         XvfbTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(dir.isValid());
+        accessibility.emplace();
+        if (!accessibility->Ok()) GTEST_SKIP() << accessibility->Error();
     }
     void TearDown() override {
         if (reporter.state() != QProcess::NotRunning) {
@@ -44,7 +55,9 @@ class ReporterSaveTest : public testsupport::XvfbTest {
     // The reporter as a crashed program starts it. Root would write into a read-only folder:
     // the reporter runs without the capabilities that override file modes.
     void StartReporter() {
-        reporter.setProcessEnvironment(testsupport::ClientEnvironment(xvfb_->Display()));
+        QProcessEnvironment env = testsupport::ClientEnvironment(xvfb_->Display());
+        accessibility->AddTo(env);
+        reporter.setProcessEnvironment(env);
         reporter.setChildProcessModifier([] {
             prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
             prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
@@ -97,29 +110,67 @@ class ReporterSaveTest : public testsupport::XvfbTest {
             &ok);
         return ok;
     }
-    // Clicks at `dx`, `dy` from the report window's right and bottom edges (or, negative, from
-    // its left and top): the controls there keep their distance to those edges.
-    void ClickInReport(int fromRight, int fromBottom) {
-        const QStringList shell =
-            XDo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), report})
-                .split(QLatin1Char('\n'));
-        int x = 0, y = 0, w = 0, h = 0;
-        for (const QString& line : shell) {
-            const int value = line.section(QLatin1Char('='), 1).toInt();
-            if (line.startsWith(QLatin1String("X="))) x = value;
-            if (line.startsWith(QLatin1String("Y="))) y = value;
-            if (line.startsWith(QLatin1String("WIDTH="))) w = value;
-            if (line.startsWith(QLatin1String("HEIGHT="))) h = value;
-        }
+    // The report window's shown control of `role` whose name is one of `names`, or nullopt
+    // with a failure that lists what the window shows.
+    std::optional<AccessibleControl> Control(const QString& role, const QStringList& names) {
+        QList<AccessibleControl> seen;
+        const auto found = accessibility->WaitFor(
+            reporter.processId(),
+            [&](const QList<AccessibleControl>& controls) -> std::optional<AccessibleControl> {
+                for (const AccessibleControl& c : controls)
+                    if (c.role == role && names.contains(c.name) && !c.extents.isEmpty()) return c;
+                return std::nullopt;
+            },
+            &seen);
+        if (!found)
+            ADD_FAILURE() << "the report window shows no " << role.toStdString() << " named '"
+                          << names.join(QStringLiteral("' or '")).toStdString()
+                          << "'; it shows:" << Describe(seen);
+        return found;
+    }
+    // The text field the label `label` heads: the nearest shown one below it, across from it.
+    std::optional<AccessibleControl> FieldBelow(const QString& label) {
+        QList<AccessibleControl> seen;
+        const auto found = accessibility->WaitFor(
+            reporter.processId(),
+            [&](const QList<AccessibleControl>& controls) -> std::optional<AccessibleControl> {
+                std::optional<AccessibleControl> heading, field;
+                for (const AccessibleControl& c : controls)
+                    if (c.role == QLatin1String("label") && c.name == label && !c.extents.isEmpty())
+                        heading = c;
+                if (!heading) return std::nullopt;
+                for (const AccessibleControl& c : controls) {
+                    const QRect& r = c.extents;
+                    if (c.role != QLatin1String("text") || r.isEmpty() ||
+                        r.top() <= heading->extents.bottom() ||
+                        r.right() < heading->extents.left() || r.left() > heading->extents.right())
+                        continue;
+                    if (!field || r.top() < field->extents.top()) field = c;
+                }
+                return field;
+            },
+            &seen);
+        if (!found)
+            ADD_FAILURE() << "the report window shows no text field below the label '"
+                          << label.toStdString() << "'; it shows:" << Describe(seen);
+        return found;
+    }
+    // Clicks in the middle of `control`.
+    void Click(const AccessibleControl& control) {
+        const QPoint at = control.extents.center();
         // No --sync: it waits for a motion that never comes when the pointer is there already.
-        XDo({QStringLiteral("mousemove"), QString::number(x + w - fromRight),
-             QString::number(y + h - fromBottom), QStringLiteral("click"), QStringLiteral("1")});
+        XDo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
     }
     // Presses Send (the window is offline: it saves) and chooses `path` in the save dialog,
     // replacing what is there when asked; then waits for the program's message.
     QString SaveTo(const QString& path) {
         const bool replacing = QFileInfo::exists(path);
-        ClickInReport(67, 30);  // Send: 95 x 20, 20 from the right and bottom edges
+        // Offline, the button reads "Save..." until the caption timer's first tick, then "Send".
+        const auto send = Control(QStringLiteral("push button"),
+                                  {QStringLiteral("Send"), QStringLiteral("Save...")});
+        if (!send) return {};
+        Click(*send);
         const QString dialog = WaitForWindow(QStringLiteral("^Save As$"));
         if (dialog.isEmpty()) return {};
         Keys(dialog, {QStringLiteral("ctrl+a")});
@@ -143,10 +194,25 @@ class ReporterSaveTest : public testsupport::XvfbTest {
     }
 
     QTemporaryDir dir;
+    std::optional<testsupport::AccessibilityBus> accessibility;
     QProcess reporter;
     testsupport::TraceReader trace{reporter};
     QString report;
 };
+
+// A snapshot of what a save could change at `path`: the type, mode and identity, where a link
+// leads and a file's content; "missing" when there is nothing.
+std::string State(const QString& path) {
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0) return "missing";
+    std::string state =
+        "mode " + std::to_string(st.st_mode) + " inode " + std::to_string(st.st_ino);
+    if (S_ISLNK(st.st_mode)) state += " -> " + QFile::symLinkTarget(path).toStdString();
+    QFile file(path);
+    if (S_ISREG(st.st_mode) && file.open(QIODevice::ReadOnly))
+        state += " \"" + file.readAll().toStdString() + "\"";
+    return state;
+}
 
 TEST_F(ReporterSaveTest, FailedSavesKeepTheWindowAndWhatWasTypedThenASaveElsewhereWritesIt) {
     const QString fifo = dir.filePath(QStringLiteral("Report.fifo"));
@@ -156,16 +222,44 @@ TEST_F(ReporterSaveTest, FailedSavesKeepTheWindowAndWhatWasTypedThenASaveElsewhe
                                       QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                           QFileDevice::ReadOther | QFileDevice::ExeOther));
     const QString locked = dir.filePath(QStringLiteral("locked/Report.txt"));
+    // A read-only file in a folder that may be written.
+    const QString readOnly = dir.filePath(QStringLiteral("Earlier.txt"));
+    {
+        QFile earlier(readOnly);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the earlier report\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(
+        readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    // A link to a file not yet there, on a disk that is full.
+    testsupport::SmallVolume volume(128 * 1024);
+    QString link, linked;
+    if (volume.Ok()) {
+        const QString root = QString::fromStdString(volume.Path());
+        ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("d1")) &&
+                    QDir(root).mkdir(QStringLiteral("d2")));
+        link = root + QStringLiteral("/d1/link.txt");
+        linked = root + QStringLiteral("/d2/new.txt");
+        ASSERT_TRUE(QFile::link(QStringLiteral("../d2/new.txt"), link));
+        ASSERT_TRUE(volume.Fill());
+    }
+    QStringList kept = {fifo, locked, readOnly, link, linked};
+    kept.removeAll(QString());
+    std::map<QString, std::string> before;
+    for (const QString& path : kept) before[path] = State(path);
 
     StartReporter();
     ASSERT_TRUE(reporter.waitForStarted(10000));
     report = WaitForWindow(QStringLiteral("^BugReporter$"), 1, 20000);
     ASSERT_FALSE(report.isEmpty()) << "no report window\n" << trace.Text();
     const QString typed = QStringLiteral("typed before the failed saves");
-    ClickInReport(300, 260);  // the description, 230 above the bottom edge
+    const auto description = FieldBelow(QStringLiteral("Description:"));
+    ASSERT_TRUE(description.has_value());
+    Click(*description);
     XDo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), typed});
 
-    QStringList targets = {fifo, locked};
+    QStringList targets = {fifo, locked, link, readOnly};
+    targets.removeAll(QString());
     if (QFileInfo::exists(QStringLiteral("/dev/full")))
         targets.prepend(QStringLiteral("/dev/full"));
     for (const QString& target : targets) {
@@ -178,11 +272,10 @@ TEST_F(ReporterSaveTest, FailedSavesKeepTheWindowAndWhatWasTypedThenASaveElsewhe
         EXPECT_EQ(reporter.state(), QProcess::Running) << trace.Text();
         EXPECT_EQ(Windows(QStringLiteral("^BugReporter$")), QStringList{report});
     }
-    // Nothing was written where the saves failed.
-    struct stat st {};
-    ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_FALSE(QFileInfo::exists(locked));
+    // Nothing was written where the saves failed, and nothing there was changed.
+    for (const QString& path : kept) EXPECT_EQ(State(path), before[path]) << path.toStdString();
+    EXPECT_EQ(State(locked), "missing");
+    EXPECT_EQ(State(linked), "missing");
 
     const QString good = dir.filePath(QStringLiteral("Report.txt"));
     const QString thanks = SaveTo(good);

@@ -1,11 +1,18 @@
 #pragma once
 
-// Places where writing a file fails, made on an ordinary machine and without root's help.
+// Places where writing a file fails, made on an ordinary machine; all but SmallVolume without
+// root's help.
+#include <errno.h>
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace testsupport {
 
@@ -56,6 +63,48 @@ class FileModesObeyed {
     __user_cap_header_struct header_{};
     __user_cap_data_struct saved_[2]{};
     bool restore_ = false;
+};
+
+// A small file system of its own (a tmpfs of `bytes`) while it lives, for a disk that is really
+// full. Mounting needs root (or a user's mount namespace); without it Ok() is false.
+class SmallVolume {
+  public:
+    explicit SmallVolume(unsigned long bytes) {
+        char folder[] = "/tmp/kelvaro-volume-XXXXXX";
+        if (mkdtemp(folder) == nullptr) return;
+        path_ = folder;
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        ok_ = mount("kelvaro-test", folder, "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    }
+    ~SmallVolume() {
+        if (ok_) umount2(path_.c_str(), MNT_DETACH);
+        if (!path_.empty()) rmdir(path_.c_str());
+    }
+    SmallVolume(const SmallVolume&) = delete;
+    SmallVolume& operator=(const SmallVolume&) = delete;
+    bool Ok() const { return ok_; }
+    const std::string& Path() const { return path_; }
+
+    // Takes every free byte into the file "filler" at the root; true when the volume is full.
+    bool Fill() const {
+        const int fd = open(Filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        static const char block[4096] = {};
+        ssize_t n = 0;
+        while ((n = write(fd, block, sizeof block)) > 0) {
+        }
+        const bool full = n < 0 && errno == ENOSPC;
+        close(fd);
+        return full;
+    }
+    // Gives the room taken by Fill back.
+    void Free() const { unlink(Filler().c_str()); }
+
+  private:
+    std::string Filler() const { return path_ + "/filler"; }
+
+    std::string path_;
+    bool ok_ = false;
 };
 
 }  // namespace testsupport

@@ -1,10 +1,24 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
 
+#include "StuckVolume.h"
 #include "TestTree.h"
 #include "mock/FakeProcessRunner.h"
 #include "mock/FakeServices.h"
@@ -206,6 +220,271 @@ TEST(FileToolTest, AStuckRunIsGivenUpAndItsOtherItemsAreRunAlone) {
     runs.Start({items[1]});
     EXPECT_EQ(runs.Output(items[1]), QString());
     EXPECT_TRUE(tool.AllGoneWithin(5000));
+}
+
+// Judges `items` as a scan does: runs started a few items ahead, each item waited for in short
+// turns, then its description taken. The descriptions, in order.
+std::vector<QString> JudgeAsAScan(rb::FileToolRuns& runs,
+                                  const std::vector<rb::FolderItem>& items) {
+    std::vector<QString> descriptions;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i % 4 == 0)
+            runs.Start({items.begin() + static_cast<long>(i),
+                        items.begin() + static_cast<long>(std::min(i + 8, items.size()))});
+        QElapsedTimer clock;
+        clock.start();
+        while (!runs.Ready(items[i], std::chrono::milliseconds(5))) {
+            if (clock.elapsed() > 20000) {
+                ADD_FAILURE() << "item " << i << " never became ready";
+                return descriptions;
+            }
+        }
+        descriptions.push_back(runs.Output(items[i]));
+    }
+    return descriptions;
+}
+
+// A volume on which every run of the tool gets stuck leaves no more than kMaxStuck of them: the
+// rest of its items are described by nothing without a run, while items on another volume are
+// still described.
+TEST(FileToolTest, AVolumeThatNeverAnswersGetsNoMoreThanABoundOfRuns) {
+    StuckFileTool tool;
+    ASSERT_TRUE(tool.Ok());
+    TestTree tree;
+    ServicesLayer layer;
+    layer.services.fileToolLimitMs = 150;
+    std::vector<rb::FolderItem> stuck;
+    for (int i = 0; i < 20; ++i) {
+        const QString name = QStringLiteral("Stuck/App%1").arg(i);
+        tree.Write(name, PpcExecutable());
+        stuck.emplace_back(tree.Path(name));
+    }
+    rb::FileToolRuns runs;
+    for (const QString& description : JudgeAsAScan(runs, stuck)) EXPECT_EQ(description, QString());
+    EXPECT_LE(tool.Stuck(), rb::FileToolRuns::kMaxStuck);
+    EXPECT_GE(tool.Stuck(), 1);
+
+    // A file of that volume that would answer is not run at all any more.
+    tree.Write(QStringLiteral("Fine"), PpcExecutable());
+    const rb::FolderItem fine(tree.Path(QStringLiteral("Fine")));
+    EXPECT_EQ(JudgeAsAScan(runs, {fine}), std::vector<QString>{QString()});
+    EXPECT_LE(tool.Stuck(), rb::FileToolRuns::kMaxStuck);
+
+    // Another volume (shared memory is a file system of its own) is judged as ever.
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kelvaro-XXXXXX"));
+    struct stat here {
+    }, there{};
+    if (elsewhere.isValid() && ::stat(QFile::encodeName(tree.Root()).constData(), &here) == 0 &&
+        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) == 0 &&
+        here.st_dev != there.st_dev) {
+        QFile file(elsewhere.filePath(QStringLiteral("Other")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PpcExecutable());
+        file.close();
+        EXPECT_EQ(JudgeAsAScan(runs, {rb::FolderItem(file.fileName())}),
+                  std::vector<QString>{QStringLiteral("Mach-O ppc executable\n")});
+    }
+    runs.Clear();
+    EXPECT_TRUE(tool.AllGoneWithin(5000));
+}
+
+// The processes whose parent this process is, alive or not yet reaped.
+int Children() {
+    int children = 0;
+    const QByteArray self = QByteArray::number(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // pid (name) state ppid ...: the name may hold blanks, the fields after it do not.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1] == self) ++children;
+    }
+    return children;
+}
+
+int Threads() {
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task"))
+                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                                .size());
+}
+
+// On a volume whose reads never return, the `file` runs held in the kernel, where not even
+// SIGKILL reaches them, number at most kMaxStuck, and no thread waits for any of them; once the
+// volume goes away and they end, every one is reaped.
+TEST(FileToolTest, RunsHeldInTheKernelAreBoundedAndReapedWithoutAThreadEach) {
+    StuckVolume volume;
+    if (!volume.Ok()) GTEST_SKIP() << "no FUSE volume can be mounted here";
+    rb::PosixProcessRunner runner;
+    ServicesLayer layer;
+    layer.services.processRunner = &runner;
+    layer.services.fileToolLimitMs = 150;
+    ASSERT_EQ(runner.Start(QStringLiteral("true"), {})->Wait(), QByteArray()) << "its thread";
+    const int threads = Threads();
+    std::vector<rb::FolderItem> items;
+    for (int i = 0; i < 20; ++i)
+        items.emplace_back(volume.Path() + QStringLiteral("/App%1").arg(i));
+    {
+        rb::FileToolRuns runs;
+        for (const QString& description : JudgeAsAScan(runs, items))
+            EXPECT_EQ(description, QString());
+    }
+    EXPECT_GE(volume.WaitingReads(), 1) << "the tool never read the volume";
+    EXPECT_LE(Children(), rb::FileToolRuns::kMaxStuck);
+    EXPECT_LE(Threads(), threads) << "a thread for a stuck program";
+
+    volume.Release();
+    QElapsedTimer clock;
+    clock.start();
+    siginfo_t info{};
+    // Looked at without reaping: no child left at all, running or not yet reaped.
+    while (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != -1 || errno != ECHILD) {
+        ASSERT_LT(clock.elapsed(), 5000) << Children() << " children left";
+        QThread::msleep(10);
+    }
+}
+
+// Whether this process can be put under a process limit that holds: a user other than root,
+// or root that may become another user.
+bool ProcessLimitCanHold() {
+    if (::geteuid() != 0) return true;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("CapEff:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> 7) & 1;  // CAP_SETUID
+    return false;
+}
+
+// Root is never held by the process limit: a process of root's becomes a user of its own, whom
+// no other process counts against. False when it cannot.
+bool BecomeHeldByTheProcessLimit() {
+    if (::geteuid() != 0) return true;
+    const auto id = static_cast<uid_t>(50000 + ::getpid() % 10000);
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(id, id, id) == 0 &&
+           ::setresuid(id, id, id) == 0;
+}
+
+// The tasks (processes and threads) of `uid`, as the process limit counts them.
+int TasksOf(uid_t uid) {
+    int tasks = 0;
+    const QByteArray wanted = QByteArray::number(uid);
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        pid.toInt(&number);
+        if (!number) continue;  // "self" and "thread-self" are ours again
+        const QDir taskDir(QStringLiteral("/proc/%1/task").arg(pid));
+        for (const QString& task : taskDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile status(taskDir.filePath(task + QStringLiteral("/status")));
+            if (!status.open(QIODevice::ReadOnly)) continue;
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("Uid:")) {
+                    if (line.mid(4).simplified().split(' ').value(0) == wanted) ++tasks;
+                    break;
+                }
+        }
+    }
+    return tasks;
+}
+
+// In a process of its own: with no thread or process to be had (the user's process limit
+// reached), starting the tool throws nothing and its items are described by nothing; once
+// the limit is lifted, the tool runs again.
+[[noreturn]] void JudgeUnderProcessLimit() {
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        std::_Exit(1);
+    };
+    rb::PosixProcessRunner runner;
+    ServicesLayer layer;
+    layer.services.processRunner = &runner;
+    layer.services.fileToolLimitMs = 2000;
+    if (!BecomeHeldByTheProcessLimit()) fail("cannot become another user");
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NPROC, &limit);
+    const rlimit none{0, limit.rlim_max};
+    ::setrlimit(RLIMIT_NPROC, &none);
+    try {
+        std::thread([] {}).join();
+        fail("the process limit does not hold");
+    } catch (const std::system_error&) {
+    }
+    const rb::FolderItem shell(QStringLiteral("/bin/sh"));
+    try {
+        if (runner.Start(QStringLiteral("true"), {})->Wait() != QByteArray())
+            fail("a program ran without a thread");
+        if (!rb::FileToolOutput(shell).isEmpty()) fail("the tool ran under the limit");
+        rb::FileToolRuns runs;
+        const std::vector<QString> described = JudgeAsAScan(runs, {shell, shell});
+        if (described != std::vector<QString>(2)) fail("described under the limit");
+        ::setrlimit(RLIMIT_NPROC, &limit);
+        if (rb::FileToolOutput(shell).isEmpty())
+            fail("the tool does not run once the limit is lifted");
+        // The runner's thread is there now; the limit comes back, and a run started before it
+        // is given up under it.
+        auto running = runner.Start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        if (running->WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(50)))
+            fail("sleep ended");
+        ::setrlimit(RLIMIT_NPROC, &none);
+        running.reset();
+        if (!rb::FileToolOutput(shell).isEmpty()) fail("the tool ran under the limit");
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+TEST(FileToolTest, NoThreadOrProcessToBeHadDescribesByNothingAndThrowsNothing) {
+    if (!ProcessLimitCanHold()) GTEST_SKIP() << "no process limit can hold here";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(JudgeUnderProcessLimit(), ::testing::ExitedWithCode(0), "");
+}
+
+// In a process of its own, a few processes short of the process limit: on a volume whose
+// reads never return, every stuck run holds a process for good, until none is to be had. The
+// scan throws nothing on the way and ends with every item described by nothing.
+[[noreturn]] void JudgeAStuckVolumeUnderProcessLimit() {
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        std::_Exit(1);
+    };
+    // A mount of this process's own, gone with it however it ends.
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        fail("no mounts of its own");
+    StuckVolume volume;
+    if (!volume.Ok()) fail("no volume");
+    rb::PosixProcessRunner runner;
+    ServicesLayer layer;
+    layer.services.processRunner = &runner;
+    layer.services.fileToolLimitMs = 100;
+    if (runner.Start(QStringLiteral("true"), {})->Wait() != QByteArray()) fail("true spoke");
+    if (!BecomeHeldByTheProcessLimit()) fail("cannot become another user");
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NPROC, &limit);
+    const rlimit few{static_cast<rlim_t>(TasksOf(::getuid()) + 3), limit.rlim_max};
+    ::setrlimit(RLIMIT_NPROC, &few);
+    std::vector<rb::FolderItem> items;
+    for (int i = 0; i < 12; ++i)
+        items.emplace_back(volume.Path() + QStringLiteral("/App%1").arg(i));
+    try {
+        rb::FileToolRuns runs;
+        if (JudgeAsAScan(runs, items) != std::vector<QString>(items.size()))
+            fail("described on a volume that never answers");
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+    if (volume.WaitingReads() == 0) fail("the tool never read the volume");
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+TEST(FileToolTest, AStuckVolumeUnderTheProcessLimitEndsWithoutAnException) {
+    if (!ProcessLimitCanHold()) GTEST_SKIP() << "no process limit can hold here";
+    if (!StuckVolume().Ok()) GTEST_SKIP() << "no FUSE volume can be mounted here";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(JudgeAStuckVolumeUnderProcessLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FileToolTest, HostileNamesAreOneArgumentAndNeverShell) {

@@ -139,6 +139,45 @@ TEST_F(IcnsIconTest, AnUnchangedFileIsServedFromTheCache) {
     EXPECT_EQ(Centre(Icon(16)), QColor(Qt::red));
 }
 
+// PNG data whose last chunk's checksum is wrong: the decoder refuses it at its very end.
+QByteArray BrokenPng(int size, QColor colour) {
+    QByteArray png = Png(size, colour);
+    png[png.size() - 1] = static_cast<char>(png[png.size() - 1] ^ 0x01);
+    return png;
+}
+
+// Only the entry chosen for the width is decoded: when it is broken, the file gives no picture
+// (the generic icon shows), however many other entries it holds, broken or not.
+TEST_F(IcnsIconTest, OnlyTheChosenEntryIsDecoded) {
+    std::vector<std::pair<const char*, QByteArray>> manyBroken;
+    for (int i = 0; i < 6; ++i) manyBroken.push_back({"ic11", BrokenPng(32, Qt::red)});
+    manyBroken.push_back({"ic12", Png(64, Qt::green)});
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, QByteArray>> entries;
+        int width;
+    } cases[] = {
+        {"the nearest broken, a wider one fine",
+         {{"ic11", BrokenPng(32, Qt::red)}, {"ic12", Png(64, Qt::green)}},
+         16},
+        {"the widest broken, a narrower one fine",
+         {{"ic12", Png(64, Qt::green)}, {"ic07", BrokenPng(128, Qt::red)}},
+         200},
+        {"many broken ahead of a fine one", manyBroken, 20},
+    };
+    for (const auto& c : cases) {
+        QPixmapCache::clear();
+        const rb::PicturePtr icon = IconOf(Icns(c.entries), c.width);
+        ASSERT_NE(icon, nullptr) << c.name;
+        EXPECT_EQ(icon->Width(), c.width) << c.name;
+        EXPECT_NE(Centre(icon), QColor(Qt::green)) << c.name;
+        EXPECT_NE(Centre(icon), QColor(Qt::red)) << c.name;
+    }
+    // The fine entry, chosen, is drawn.
+    QPixmapCache::clear();
+    EXPECT_EQ(Centre(IconOf(Icns(manyBroken), 64)), QColor(Qt::green));
+}
+
 TEST(FileIconsTest, GenericIconsForEverythingElse) {
     TestTree tree;
     tree.Write(QStringLiteral("NoIcon.app/Contents/Info.plist"),
