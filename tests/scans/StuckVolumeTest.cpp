@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "mock/StuckVolumeReads.h"
 #include "platform/base/VolumeReader.h"
+#include "platform/os/StuckVolume.h"
 #include "scans/Programme.h"
 #include "scans/ScanRoot.h"
 #include "scans/SystemExtensionsWindow.h"
@@ -156,6 +161,83 @@ TEST_F(StuckVolumeScan, ExtensionScanAnswersWhileAReadIsHeld) {
     EXPECT_GT(answeredWhileHeld, 0);
     EXPECT_EQ(volume.HeldOnMainThread(), 0);
     EXPECT_EQ(w->Reads().StuckThreads(), 1);
+}
+
+// The same on a real volume whose reads never return, where the machine can mount one: an
+// icon file and a companion that lead onto it hold up a reader thread each in the kernel, the
+// scan ends without them, and the threads end once the volume goes.
+class FuseVolumeScan : public ScanWindowTest {
+  protected:
+    void SetUp() override {
+        ScanWindowTest::SetUp();
+        layer.services.volumeReadLimitMs = 200;
+        // A read that holds the main thread would hold it for good: the volume then goes after
+        // a while, so that the read fails and the test fails instead of hanging.
+        watchdog = std::thread([this] {
+            std::unique_lock lock(watchdogMutex);
+            if (!watchdogWake.wait_for(lock, std::chrono::seconds(10), [this] { return done; })) {
+                releasedByWatchdog = true;
+                fuse.Release();
+            }
+        });
+    }
+    void TearDown() override {
+        {
+            const std::lock_guard lock(watchdogMutex);
+            done = true;
+        }
+        watchdogWake.notify_all();
+        watchdog.join();
+        EXPECT_FALSE(releasedByWatchdog) << "a read of the stuck volume held the main thread";
+        fuse.Release();
+        if (readsOf != nullptr) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return readsOf->StuckThreads() == 0; }, 10000));
+        }
+        ScanWindowTest::TearDown();
+    }
+    // `relative` made a link to a file of the stuck volume.
+    bool LinkToStuck(const QString& relative, const char* name) const {
+        return QFile::link(fuse.Path() + QLatin1Char('/') + QLatin1String(name),
+                           root.Path(relative));
+    }
+
+    StuckVolume fuse;
+    const rb::VolumeReader* readsOf = nullptr;
+    std::thread watchdog;
+    std::mutex watchdogMutex;
+    std::condition_variable watchdogWake;
+    bool done = false;
+    bool releasedByWatchdog = false;
+};
+
+TEST_F(FuseVolumeScan, IconsAndCompanionsThatNeverAnswer) {
+    if (!fuse.Ok()) GTEST_SKIP() << "no FUSE volume can be mounted here";
+    ASSERT_TRUE(root.App(QStringLiteral("Applications/Alpha.app"), {Arch::Ppc}));
+    ASSERT_TRUE(root.Write(QStringLiteral("Applications/Classic"), "classic"));
+    ASSERT_TRUE(LinkToStuck(QStringLiteral("Applications/._Classic"), "companion"));
+    fixtures::BundleSpec spec;
+    spec.rawInfoPlist = QByteArray(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+        "<key>CFBundleExecutable</key><string>Icon</string>"
+        "<key>CFBundleIconFile</key><string>app</string></dict></plist>");
+    spec.executableName = QStringLiteral("Icon");
+    spec.executable = fixtures::ThinMachO(Arch::Ppc, MachOType::Executable);
+    ASSERT_TRUE(fixtures::MakeBundle(root.Path(QStringLiteral("Applications/Icon.app")), spec));
+    ASSERT_TRUE(root.MakeDir(QStringLiteral("Applications/Icon.app/Contents/Resources")));
+    ASSERT_TRUE(
+        LinkToStuck(QStringLiteral("Applications/Icon.app/Contents/Resources/app.icns"), "icon"));
+
+    Programme* w = Programme::Instance();
+    readsOf = &w->Reads();
+    WAIT_FOR(!w->bar()->Visible(), 20000);
+    rb::Listbox* list = w->List();
+    EXPECT_EQ(SortedNames(*list), "Alpha,Icon");
+    for (int i = 0; i < list->ListCount(); ++i) {
+        const bool stuckIcon = list->Cell(i, 1) == QStringLiteral("Icon");
+        EXPECT_EQ(list->RowPicture(i) == nullptr, stuckIcon) << list->Cell(i, 1).toStdString();
+    }
+    EXPECT_EQ(w->Reads().StuckThreads(), 2);
+    EXPECT_GE(fuse.WaitingReads(), 2);
 }
 
 }  // namespace
