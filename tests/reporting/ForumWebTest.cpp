@@ -355,22 +355,25 @@ TEST_F(ForumWebTest, AlertLoopHoldsOnlyItsPageAndEndsWithItsWindow) {
     bool modalWhileAsked = true;
     bool pageBlockedWhileAsked = false;
     bool closed = false;
-    DialogDriver driver([&](QDialog* dialog) {
-        const auto* text = dialog->findChild<QLabel*>();
-        texts << (text ? text->text() : QString());
-        if (texts.size() == 1) {
-            QTest::mouseClick(&other, Qt::LeftButton);
-            clicksWhileAsked = clicks;
-            modalWhileAsked = QGuiApplication::modalWindow() != nullptr ||
-                              QApplication::activeModalWidget() != nullptr;
-            const QWidget* input = PageInput(w);
-            pageBlockedWhileAsked = input != nullptr && !input->isEnabled();
-            Press(dialog, QDialogButtonBox::Ok);
-        } else if (!closed) {
-            closed = true;
-            forum->close();  // what its close box and Ctrl+W do
-        }
-    });
+    DialogDriver driver(
+        [&](QDialog* dialog) {
+            const auto* text = dialog->findChild<QLabel*>();
+            texts << (text ? text->text() : QString());
+            if (texts.size() == 1) {
+                QTest::mouseClick(&other, Qt::LeftButton);
+                clicksWhileAsked = clicks;
+                modalWhileAsked = QGuiApplication::modalWindow() != nullptr ||
+                                  QApplication::activeModalWidget() != nullptr;
+                const QWidget* input = PageInput(w);
+                pageBlockedWhileAsked = input != nullptr && !input->isEnabled();
+                Press(dialog, QDialogButtonBox::Ok);
+            } else if (!closed && !modalWhileAsked) {
+                // (Under a modal dialog closing would tear the page down beneath its question.)
+                closed = true;
+                forum->close();  // what its close box and Ctrl+W do
+            }
+        },
+        5000);
     w->web()->LoadURL(Url(u"/schleife"_s));
     WAIT_FOR(closed, 20000);
     WAIT_FOR(forum.isNull() && OpenDialog() == nullptr, 10000);
@@ -426,6 +429,10 @@ struct Answer {
     const char* typed;  // into a prompt's field; nullptr leaves the default
     const char* result;
 };
+
+void PrintTo(const Answer& a, std::ostream* os) {
+    *os << a.name;
+}
 
 class ForumDialogAnswerTest : public ForumWebTest, public ::testing::WithParamInterface<Answer> {};
 
