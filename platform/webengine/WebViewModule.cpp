@@ -41,7 +41,9 @@ class ScriptDialog final : public QDialog {
                  const QString& value, bool offerSuppress)
         : QDialog(window) {
         setObjectName(QStringLiteral("ScriptDialog"));
-        setWindowTitle(origin.host().isEmpty() ? origin.toString() : origin.host());
+        // Who asks: the page's host, or for a local page its window's title.
+        const QString who = origin.host().isEmpty() ? window->windowTitle() : origin.host();
+        setWindowTitle(who + QStringLiteral(" meldet"));
         auto* layout = new QVBoxLayout(this);
         auto* label = new QLabel(text, this);
         label->setObjectName(QStringLiteral("text"));
