@@ -315,9 +315,15 @@ bool Page::Ask(Question kind, const QUrl& origin, const QString& text, QString* 
     QPointer<QWebEngineView> blocked(view);
     const bool hadFocus = view->hasFocus() || view->isAncestorOf(QApplication::focusWidget());
     view->setEnabled(false);
+    // It takes the keyboard from its own window, never from another window the user is in.
+    const QWidget* active = QApplication::activeWindow();
+    const bool front = active == nullptr || active == window || active->parentWidget() == window;
+    if (!front) dialog->setAttribute(Qt::WA_ShowWithoutActivating);
     dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    if (front) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
     loop.exec(QEventLoop::DialogExec);
 
     if (window_) window_->removeEventFilter(this);

@@ -421,6 +421,69 @@ TEST_F(ForumWebTest, DialogsInARowOfferToStopThem) {
     EXPECT_FALSE(offered.back());
 }
 
+// The engine's "leave this page?" question: "Abbrechen" stays, OK leaves. With the page's
+// dialogs turned off it no longer asks, and the page is left.
+TEST_F(ForumWebTest, LeavePageQuestionNeverKeepsTheUserOnceDialogsAreOff) {
+    const char* link =
+        "<a href=\"/zwei\" style=\"display:block;width:100%;height:100%\">weiter</a>"
+        "<script>window.onbeforeunload = function (e) { e.preventDefault();"
+        " e.returnValue = ''; };";
+    server.Route(u"/bleiben"_s, LocalHttpServer::Response::Html(
+                                    Page("Bleiben", (QByteArray(link) + "</script>").constData())));
+    server.Route(
+        u"/still"_s,
+        LocalHttpServer::Response::Html(Page(
+            "Still",
+            (QByteArray(link) + "for (let i = 0; i < 3; i++) alert(i);</script>").constData())));
+    server.Route(u"/zwei"_s, LocalHttpServer::Response::Html(Page("Zwei", "zwei")));
+    ForumFenster* w = ForumFenster::Instance();
+    std::vector<QDialogButtonBox::StandardButton> answers;  // for the questions to come
+    QStringList asked;
+    DialogDriver driver([&](QDialog* dialog) {
+        const auto* text = dialog->findChild<QLabel*>();
+        asked << (text ? text->text() : QString());
+        if (auto* suppress = dialog->findChild<QCheckBox*>(u"suppress"_s))
+            suppress->setChecked(true);
+        QDialogButtonBox::StandardButton answer = QDialogButtonBox::Ok;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.erase(answers.begin());
+        }
+        Press(dialog, answer);
+    });
+    // Clicks the link until the page asks or goes (a click at the end of the load can be lost).
+    auto clickLink = [&](const std::function<bool()>& done) {
+        for (int attempt = 0; attempt < 5 && !done(); ++attempt) {
+            QTest::mouseClick(PageInput(w), Qt::LeftButton, {}, QPoint(40, 40));
+            (void)QTest::qWaitFor(done, 3000);
+        }
+    };
+    const QString zwei = u"ForumFenster.web.DocumentComplete: "_s + Url(u"/zwei"_s);
+
+    w->web()->LoadURL(Url(u"/bleiben"_s));
+    WAIT_FOR(Logged(u"ForumFenster.web.DocumentComplete: "_s + Url(u"/bleiben"_s)), 20000);
+    ASSERT_NE(PageInput(w), nullptr);
+    answers = {QDialogButtonBox::Cancel, QDialogButtonBox::Ok};
+    clickLink([&] { return asked.size() >= 1; });
+    WAIT_FOR(asked.size() == 1, 10000);
+    EXPECT_FALSE(Logged(u"ForumFenster.web.CancelLoad: "_s + Url(u"/zwei"_s)));
+    clickLink([&] { return asked.size() >= 2; });
+    WAIT_FOR(Logged(zwei), 20000);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(log.count(u"ForumFenster.web.CancelLoad: "_s + Url(u"/zwei"_s)), 1);
+
+    // Three alerts in a row: the third turns the page's dialogs off.
+    log.clear();
+    asked.clear();
+    w->web()->LoadURL(Url(u"/still"_s));
+    WAIT_FOR(Logged(u"ForumFenster.web.DocumentComplete: "_s + Url(u"/still"_s)), 20000);
+    ASSERT_EQ(asked, QStringList({u"0"_s, u"1"_s, u"2"_s}));
+    clickLink([&] { return Logged(u"ForumFenster.web.CancelLoad: "_s + Url(u"/zwei"_s)); });
+    WAIT_FOR(Logged(zwei), 20000);
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_FALSE(driver.gaveUp);
+}
+
 // What each script question returns for the user's answer.
 struct Answer {
     const char* name;
