@@ -127,15 +127,16 @@ class EngineView final : public rb::WebView {
         // a script on its own never gets one, and one click gives at most one.
         page_->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         view_->setPage(page_);
-        QObject::connect(page_, &QWebEnginePage::loadingChanged, page_,
+        // The view is the context of the page's signals: they end with it, before this object.
+        QObject::connect(page_, &QWebEnginePage::loadingChanged, view_,
                          [this](const QWebEngineLoadingInfo& info) { Loading(info); });
-        QObject::connect(page_, &QWebEnginePage::loadProgress, page_, [this](int percent) {
+        QObject::connect(page_, &QWebEnginePage::loadProgress, view_, [this](int percent) {
             if (host_) host_->PageProgress(loading_, percent);
         });
-        QObject::connect(page_, &QWebEnginePage::linkHovered, page_, [this](const QString& url) {
+        QObject::connect(page_, &QWebEnginePage::linkHovered, view_, [this](const QString& url) {
             if (host_) host_->PageStatus(url);
         });
-        QObject::connect(page_, &QWebEnginePage::titleChanged, page_, [this](const QString& title) {
+        QObject::connect(page_, &QWebEnginePage::titleChanged, view_, [this](const QString& title) {
             if (host_) host_->PageTitle(title);
         });
     }

@@ -387,6 +387,37 @@ TEST_F(ForumWebTest, AlertLoopHoldsOnlyItsPageAndEndsWithItsWindow) {
     EXPECT_TRUE(ForumWindows().empty());
 }
 
+// The forum window closed while another dialog of the program runs its own loop above the
+// page's question: the window is torn down beneath the question. Its dialog goes, nothing
+// crashes, and the page's later alerts are answered unasked.
+TEST_F(ForumWebTest, WindowTornDownBeneathItsQuestionEndsCleanly) {
+    server.Route(u"/schleife"_s,
+                 LocalHttpServer::Response::Html(
+                     Page("Schleife", "<script>for (let i = 0; i < 100; i++) alert(i);</script>")));
+    ForumFenster* w = ForumFenster::Instance();
+    QPointer<QWidget> forum = w->TopWidget();
+    bool goneInOtherLoop = false;
+    DialogDriver driver([&](QDialog*) {
+        // Another dialog's loop (as QDialog::exec runs one), in which the window closes.
+        QEventLoop other;
+        QTimer::singleShot(0, &other, [&] { forum->close(); });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &other, [&] {
+            if (!forum.isNull()) return;
+            goneInOtherLoop = true;
+            other.quit();
+        });
+        poll.start(10);
+        QTimer::singleShot(10000, &other, &QEventLoop::quit);
+        other.exec();
+    });
+    w->web()->LoadURL(Url(u"/schleife"_s));
+    WAIT_FOR(driver.seen == 1 && forum.isNull() && OpenDialog() == nullptr, 20000);
+    EXPECT_TRUE(goneInOtherLoop);
+    EXPECT_TRUE(ForumWindows().empty());
+    EXPECT_FALSE(driver.gaveUp);
+}
+
 // From the third dialog in a row on, the user may turn off the page's dialogs: the loop then
 // runs to its end at once, and later questions answer "no" unasked.
 TEST_F(ForumWebTest, DialogsInARowOfferToStopThem) {
