@@ -379,16 +379,9 @@ int TasksOf(uid_t uid) {
     ServicesLayer layer;
     layer.services.processRunner = &runner;
     layer.services.fileToolLimitMs = 2000;
-    if (!BecomeHeldByTheProcessLimit()) fail("cannot become another user");
     rlimit limit{};
-    ::getrlimit(RLIMIT_NPROC, &limit);
+    if (const char* why = HoldWithNoThreadToBeHad(limit)) fail(why);
     const rlimit none{0, limit.rlim_max};
-    ::setrlimit(RLIMIT_NPROC, &none);
-    try {
-        std::thread([] {}).join();
-        fail("the process limit does not hold");
-    } catch (const std::system_error&) {
-    }
     const rb::FolderItem shell(QStringLiteral("/bin/sh"));
     try {
         if (runner.Start(QStringLiteral("true"), {})->Wait() != QByteArray())

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <system_error>
-#include <thread>
 
 #include "platform/ui/Application.h"
 #include "support/ProcessLimit.h"
@@ -20,16 +17,8 @@ namespace {
         std::fprintf(stderr, "%s\n", what);
         std::_Exit(1);
     };
-    if (!BecomeHeldByTheProcessLimit()) fail("cannot become another user");
     rlimit limit{};
-    ::getrlimit(RLIMIT_NPROC, &limit);
-    const rlimit none{0, limit.rlim_max};
-    ::setrlimit(RLIMIT_NPROC, &none);
-    try {
-        std::thread([] {}).join();
-        fail("the process limit does not hold");
-    } catch (const std::system_error&) {
-    }
+    if (const char* why = HoldWithNoThreadToBeHad(limit)) fail(why);
     try {
         int argc = 0;
         rb::RuntimeInit(argc, nullptr);
