@@ -419,7 +419,8 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
             const Pending next = std::move(stack.back());
             stack.pop_back();
             const std::optional<QStringList> names = List(next.folder);
-            if (!names) continue;  // unreadable: skipped
+            if (Stopping()) return;  // a huge listing is not looked through after Stop
+            if (!names) continue;    // unreadable: skipped
             const QSet<QString> set(names->cbegin(), names->cend());
             bool resultHere = false;
             for (const QString& name : *names) {
@@ -458,6 +459,7 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
     // whole folder.
     void RescanOne(const QString& folder, QStringList& kept, const QSet<QString>& recheck) {
         const std::optional<QStringList> names = List(folder);
+        if (Stopping()) return;
         const QSet<QString> before = listings_.value(folder);
         if (!names) {  // gone, also when the kernel's word of it was dropped
             Unwatch(folder, true);
