@@ -395,12 +395,12 @@ void Pauses(int scale) {
                     if (w->barMaximum < n) return false;
                     added = true;
                     pinger.Reset();
-                    MakeFolder(root + "/Users/F0/New.app");
+                    MakeFolder(root + "/Applications/New.app");  // watched before the cap
                 }
                 return w->barMaximum > n;
             },
             &longest);
-        std::snprintf(label, sizeof label, "%d folders: a watched folder gains an application", n);
+        std::snprintf(label, sizeof label, "%d folders: Applications gains an application", n);
         PrintPause(label, ms, longest, bare);
     }
 
