@@ -77,8 +77,9 @@ class SpotlightQuery : public QObject {
         int maxWatches = kMaxWatches;
     };
     void SetSeams(Seams seams) { seams_ = std::move(seams); }
-    // Hands the running query's thread one change event as the kernel would, by its inotify
-    // mask (IN_Q_OVERFLOW: the kernel dropped events). Does nothing when the query does not run.
+    // Hands the running query's thread a kernel event that names no folder, by its inotify
+    // mask, as if read from its watch (IN_Q_OVERFLOW: the kernel dropped events, so every
+    // watched folder is read again). Does nothing when the query does not run.
     void FeedChangeEvent(quint32 mask);
 
     // Raised on the main thread with the items added, changed and removed since the last one.
