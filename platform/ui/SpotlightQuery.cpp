@@ -388,9 +388,11 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
 
     // Whether the entry `name` of a folder read as `names` is a result; descends into folders.
     enum class Kind { Other, Folder, Result, ResultFolder };
-    Kind Classify(const QString& path, const QString& name, const QSet<QString>& names) {
+    // `listed` tells whether a name is in the folder.
+    template <class Listed>
+    Kind Classify(const QString& path, const QString& name, const Listed& listed) {
         const QString subject = AppleDoubleSubject(name);
-        if (!subject.isEmpty() && names.contains(subject)) return Kind::Other;
+        if (!subject.isEmpty() && listed(subject)) return Kind::Other;
         struct stat st {};
         if (::lstat(EncodePath(path).constData(), &st) != 0) return Kind::Other;
         if (S_ISLNK(st.st_mode)) return Kind::Other;
@@ -421,12 +423,18 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
             const std::optional<QStringList> names = List(next.folder);
             if (Stopping()) return;  // a huge listing is not looked through after Stop
             if (!names) continue;    // unreadable: skipped
-            const QSet<QString> set(names->cbegin(), names->cend());
+            // The names as a set only when asked: a folder of plain entries costs one pass.
+            std::optional<QSet<QString>> set;
+            const auto asSet = [&]() -> const QSet<QString>& {
+                if (!set) set.emplace(names->cbegin(), names->cend());
+                return *set;
+            };
+            const auto listed = [&](const QString& n) { return asSet().contains(n); };
             bool resultHere = false;
             for (const QString& name : *names) {
                 if (Stopping()) return;
                 const QString path = Join(next.folder, name);
-                switch (Classify(path, name, set)) {
+                switch (Classify(path, name, listed)) {
                     case Kind::ResultFolder:
                         Found(path);
                         resultHere = true;
@@ -447,7 +455,7 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
                               (!next.inBundle && (fresh || InApplications(next.folder)));
             if (keep) {
                 if (!listings_.contains(next.folder)) kept << next.folder;
-                listings_.insert(next.folder, set);
+                listings_.insert(next.folder, asSet());
             }
             Flush(false);  // a result found early is not held back by a long walk after it
         }
@@ -483,7 +491,8 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
         for (const QString& name : std::as_const(look)) {
             if (Stopping()) return;
             const QString path = Join(folder, name);
-            const Kind kind = Classify(path, name, now);
+            const Kind kind =
+                Classify(path, name, [&now](const QString& n) { return now.contains(n); });
             if (kind == Kind::Result || kind == Kind::ResultFolder)
                 Found(path);
             else
