@@ -494,11 +494,14 @@ void CloseDuringWalk(Pinger& pinger, const QString& root, int afterMs, bool allW
         window->Close();
     const double closeMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
     double threadGoneMs = -1;
+    // The loop runs at least 300 ms after the close, so the pings that waited for it count.
+    QElapsedTimer after;
+    after.start();
     RunUntil(
         [&] {
             if (threadGoneMs < 0 && ThreadCount() <= threadsBefore)
                 threadGoneMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
-            return t.elapsed() >= 300 && threadGoneMs >= 0;
+            return after.elapsed() >= 300 && threadGoneMs >= 0;
         },
         10000);
     const double longest = pinger.Longest();
