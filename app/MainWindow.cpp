@@ -35,11 +35,15 @@ void MainWindow::Event_Open() {
     MLog(QStringLiteral("MainWindow.Open 2"));
 }
 
+// Quitting from here closes the other windows first, as the Quit command does: a scan walking
+// in its window's Open event stops at once instead of finishing its walk before the end.
 void MainWindow::Event_Close() {
+    rb::CloseAllWindows();
     rb::Quit(0);
 }
 
 bool MainWindow::_FileClose_Action() {
+    rb::CloseAllWindows();
     rb::Quit(0);
     return true;
 }

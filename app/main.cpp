@@ -8,7 +8,7 @@
 #include "app/MenuBar1.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/ui/Application.h"
-#include "reporting/CrashReporterProcess.h"
+#include "reporting/ReporterMode.h"
 #include "shell/Pictures.h"
 
 namespace {

@@ -13,6 +13,13 @@
 // entries in Applications while a file is added every 20 ms; 100,000 and 300,000 plain entries
 // in Applications, and 300,000 in Library/Extensions for the extension scan. The time before
 // the first answer counts. `scale` (default 1) multiplies the sizes.
+//
+// Closing: `scan_bench closing` opens the application scan on a volume of 1,000,000 entries
+// outside Applications (one folder of them, then 1,000 folders of 1,000) and closes its window
+// 0.2 s and 1 s into the query's walk, alone or with every window at once (as closing the
+// main window does). It prints the longest pause around the close, how long Close took, and
+// when the walk's thread had ended, beside a bare 10 ms timer (goal: all within 100 ms).
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -384,12 +391,8 @@ void Pauses(int scale) {
         }
         double longest = 0;
         double ms = PausesOfScan(
-            pinger, dir.path(),
-            [&](Programme* w) {
-                return w->barMaximum >= n && w->SpotlightQuery1()->WatchedFolders().size() >= n;
-            },
-            &longest);
-        std::snprintf(label, sizeof label, "%d folders with an application: gathered, watched", n);
+            pinger, dir.path(), [&](Programme* w) { return w->barMaximum >= n; }, &longest);
+        std::snprintf(label, sizeof label, "%d folders with an application: gathered", n);
         PrintPause(label, ms, longest, bare);
         // Again with one more application appearing once all is watched.
         bool added = false;
@@ -397,16 +400,15 @@ void Pauses(int scale) {
             pinger, dir.path(),
             [&](Programme* w) {
                 if (!added) {
-                    if (w->barMaximum < n || w->SpotlightQuery1()->WatchedFolders().size() < n)
-                        return false;
+                    if (w->barMaximum < n) return false;
                     added = true;
                     pinger.Reset();
-                    MakeFolder(root + "/Users/F0/New.app");
+                    MakeFolder(root + "/Applications/New.app");  // watched before the cap
                 }
                 return w->barMaximum > n;
             },
             &longest);
-        std::snprintf(label, sizeof label, "%d folders: a watched folder gains an application", n);
+        std::snprintf(label, sizeof label, "%d folders: Applications gains an application", n);
         PrintPause(label, ms, longest, bare);
     }
 
@@ -475,11 +477,106 @@ void Pauses(int scale) {
 
 }  // namespace
 
+// ---- closing during a walk ----
+
+// The threads of this process now.
+int ThreadCount() {
+    int count = 0;
+    if (DIR* dir = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.') ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+// Opens the application scan on `root`, closes it `afterMs` into the walk, and prints the
+// longest pause from shortly before the close to 300 ms after it, the time Close itself took
+// and when the query's thread was gone.
+void CloseDuringWalk(Pinger& pinger, const QString& root, int afterMs, bool allWindows,
+                     const char* volume, double bare) {
+    qputenv("KELVARO_ROOT", rb::EncodePath(root));
+    const int threadsBefore = ThreadCount();
+    auto* window = rb::ImplicitInstance<Programme>();
+    RunUntil([] { return false; }, afterMs - 50);
+    pinger.Reset();
+    RunUntil([] { return false; }, 50);  // the pings answered up to the close count
+    QElapsedTimer t;
+    t.start();
+    if (allWindows)
+        rb::CloseAllWindows();
+    else
+        window->Close();
+    const double closeMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    double threadGoneMs = -1;
+    // The loop runs at least 300 ms after the close, so the pings that waited for it count.
+    QElapsedTimer after;
+    after.start();
+    RunUntil(
+        [&] {
+            if (threadGoneMs < 0 && ThreadCount() <= threadsBefore)
+                threadGoneMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+            return after.elapsed() >= 300 && threadGoneMs >= 0;
+        },
+        10000);
+    const double longest = pinger.Longest();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    char label[128];
+    std::snprintf(label, sizeof label, "%s: %s %d ms into the walk", volume,
+                  allWindows ? "all windows closed" : "scan window closed", afterMs);
+    std::printf(
+        "%-62s longest pause %7.1f ms  Close %6.1f ms  walk ended after %7.1f ms  (bare timer "
+        "%5.1f ms; goal <= ~100)\n",
+        label, longest, closeMs, threadGoneMs, bare);
+    std::fflush(stdout);
+}
+
+void Closing() {
+    // Once on an empty volume: the threads that the first scan starts for good are there
+    // before the threads are counted.
+    {
+        QTemporaryDir warm;
+        qputenv("KELVARO_ROOT", rb::EncodePath(warm.path()));
+        auto* window = rb::ImplicitInstance<Programme>();
+        RunUntil([window] { return ScanEnded(window); }, 10000);
+        window->Close();
+        RunUntil([] { return false; }, 500);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Pinger pinger;
+    const double bare = BarePause(pinger, 2000);
+    PrintPause("bare 10 ms timer, 2 s", 2000, bare, bare);
+    const int n = 1000000;
+    struct Volume {
+        const char* name;
+        int folders;
+    } volumes[] = {{"1,000,000 entries in one folder", 1}, {"1,000 folders of 1,000", 1000}};
+    for (const Volume& v : volumes) {
+        QTemporaryDir dir;
+        const QByteArray root = rb::EncodePath(dir.path());
+        MakeFolder(root + "/Applications");
+        MakeFolder(root + "/Data");
+        for (int f = 0; f < v.folders; ++f) {
+            const QByteArray folder = root + "/Data/D" + QByteArray::number(f);
+            MakeFolder(folder);
+            for (int i = 0; i < n / v.folders; ++i)
+                WriteBytes(folder + "/e" + QByteArray::number(i), "");
+        }
+        for (int afterMs : {200, 1000})
+            for (bool all : {false, true})
+                CloseDuringWalk(pinger, dir.path(), afterMs, all, v.name, bare);
+    }
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "pauses") == 0) {
         Pauses(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 1);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "closing") == 0) {
+        Closing();
         return 0;
     }
     std::vector<int> sizes;

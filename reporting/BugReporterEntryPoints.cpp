@@ -11,7 +11,7 @@
 #include "platform/ui/MessageDialog.h"
 #include "reporting/BugReporter.h"
 #include "reporting/CrashHandlers.h"
-#include "reporting/CrashReporterProcess.h"
+#include "reporting/CrashLauncher.h"
 #include "reporting/MemoryReserve.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "reporting/CrashReporterProcess.h"
+#include "reporting/CrashLauncher.h"
 #include "reporting/MemoryReserve.h"
 
 void SignalReason(int n, char* out) {

@@ -2,6 +2,8 @@
 
 #include "platform/os/CrashKitMBS.h"
 
+// Armed by BugReporter::init; they report through reporting/CrashLauncher.h and nothing else.
+
 // Turns a routed signal into a report ("Signal 11 on Mac OS X"), then ends the process with 1.
 // Runs inside the signal handler: async-signal-safe calls only.
 class MySignalHandlerMBS : public rb::SignalHandlerMBS {

@@ -8,7 +8,8 @@
 // The window "Problem melden": the publisher's forum thread in a web view, with the page's
 // progress, status text and title, and a message box for each failed load. Every event of
 // the web view is logged. A page that asks for a new window gets a further window of this
-// class; the first one made through Instance is the implicit instance.
+// class; the first one made through Instance is the implicit instance. "Schließen" in the menu
+// closes the window.
 class ForumFenster : public rb::Window {
   public:
     // The implicit instance; made (and shown) on first use. Making it opens the web engine
@@ -17,6 +18,7 @@ class ForumFenster : public rb::Window {
 
     void Layout() override;
     void CreateControls() override;
+    void AddMenuHandlers() override;
     virtual void _CreateControls0();
 
     RB_CONTROL_ACCESSOR(rb::Label, Status)

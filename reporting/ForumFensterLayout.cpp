@@ -90,6 +90,13 @@ void ForumFenster::CreateControls() {
     _CreateControls0();
 }
 
+void ForumFenster::AddMenuHandlers() {
+    _AddMenuHandler(QStringLiteral("FileClose"), [this] {
+        Close();
+        return true;
+    });
+}
+
 void ForumFenster::_CreateControls0() {
     AddControls(kControls);
 }

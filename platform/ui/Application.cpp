@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <system_error>
 #include <thread>
 
 #include "platform/base/MainBundle.h"
@@ -113,7 +114,13 @@ void RuntimeInit(int& argc, char** argv) {
     g_exitCode = 0;
     g_quitting = false;
     if (QCoreApplication::instance() == nullptr) {
-        if (!g_fontSetup.joinable()) g_fontSetup = std::jthread(WithSignalStack([] { FcInit(); }));
+        // Only a head start: with no thread to be had, the first font reads the configuration.
+        if (!g_fontSetup.joinable()) {
+            try {
+                g_fontSetup = std::jthread(WithSignalStack([] { FcInit(); }));
+            } catch (const std::system_error&) {
+            }
+        }
         g_qapp = std::make_unique<QApplication>(argc, argv);
         QApplication::setStyle(new StartupStyle);
     }

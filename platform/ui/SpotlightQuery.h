@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/base/FolderItem.h"
@@ -40,9 +41,12 @@ using SpotlightItemPtr = std::shared_ptr<SpotlightItem>;
 // through Changed, in batches while the walk goes on; the walk's end is always one Changed
 // event (its added list empty when nothing was left to add), as a metadata query reports the
 // end of its first gathering. Afterwards the query's thread watches the Applications folder
-// and every folder where a result lies, and results that appear or vanish there come as
-// further Changed events, each with only what changed. Nothing of the query touches a
-// widget from its thread.
+// and the folders below it (outside bundles), every folder where a result lies and every
+// folder that appears in a watched one; a watched folder that goes is watched again when it
+// is made anew. Results that appear or vanish there, or whose "._" companion or Finder
+// information changes, come as further Changed events, each with only what changed. At most
+// kMaxWatches folders are watched; past that the query says so once in the log and watches
+// no further folder. Nothing of the query touches a widget from its thread.
 class SpotlightQuery : public QObject {
   public:
     SpotlightQuery();
@@ -57,12 +61,26 @@ class SpotlightQuery : public QObject {
     // Starts the query anew (stopping a running one). SpotlightException when the query
     // text is outside the language above.
     void Run();
-    // Ends the walk and the watching; returns when the thread has ended. No Changed event
-    // comes after it. Does nothing when the query does not run.
+    // Ends the walk and the watching at once, without waiting for the thread: it ends by
+    // itself (also one held up in a read that never returns) and never touches this object
+    // again. No Changed event comes after it. Does nothing when the query does not run.
     void Stop();
     bool Running() const { return worker_ != nullptr; }
-    // The folders watched for later changes; empty until the walk has ended.
-    QStringList WatchedFolders() const;
+
+    // Most folders watched at once: far below the usual limit of a user's watches.
+    static constexpr int kMaxWatches = 4096;
+    // Seams for tests; they take effect with the next Run.
+    struct Seams {
+        // Lists a folder's entry names without "." and "..", on the query's thread; nullopt
+        // when it cannot be read. Empty: the folder on the disk.
+        std::function<std::optional<QStringList>(const QString& folder)> list;
+        int maxWatches = kMaxWatches;
+    };
+    void SetSeams(Seams seams) { seams_ = std::move(seams); }
+    // Hands the running query's thread a kernel event that names no folder, by its inotify
+    // mask, as if read from its watch (IN_Q_OVERFLOW: the kernel dropped events, so every
+    // watched folder is read again). Does nothing when the query does not run.
+    void FeedChangeEvent(quint32 mask);
 
     // Raised on the main thread with the items added, changed and removed since the last one.
     // There is no metadata to change here, so the changed list is always empty; a removed
@@ -92,7 +110,8 @@ class SpotlightQuery : public QObject {
     QString query_;
     bool synchronous_ = false;
     quint64 generation_ = 0;
-    std::unique_ptr<Worker> worker_;
+    Seams seams_;
+    std::shared_ptr<Worker> worker_;             // shared with its thread, which outlives Stop
     std::map<QString, SpotlightItemPtr> items_;  // by path, so a removed item is the one added
 };
 

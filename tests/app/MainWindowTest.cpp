@@ -334,10 +334,21 @@ void PrintTo(const QuitWay& q, std::ostream* os) {
 
 class QuitTest : public MainWindowTest, public ::testing::WithParamInterface<QuitWay> {};
 
+// A window open beside the main window (a scan window, say), noting its Close event.
+class BesideWindow : public rb::Window {
+  public:
+    bool closed = false;
+    void Event_Close() override { closed = true; }
+};
+
+// The other windows close with the main window, at once: a scan walking in one of them stops
+// then, not when the event loop is left.
 TEST_P(QuitTest, QuitsWithZero) {
+    auto* beside = rb::ImplicitInstance<BesideWindow>();
     ASSERT_FALSE(rb::Quitting());
     GetParam().act(*w);
     EXPECT_TRUE(rb::Quitting());
+    EXPECT_TRUE(beside->closed);
     EXPECT_EQ(rb::RuntimeExit(), 0);
 }
 

@@ -27,7 +27,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
 #include "reporting/BugReporter.h"
-#include "reporting/CrashReporterProcess.h"
+#include "reporting/ReporterMode.h"
 
 namespace {
 

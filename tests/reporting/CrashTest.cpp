@@ -12,7 +12,7 @@
 #include <QThread>
 #include <memory>
 
-#include "reporting/CrashReporterProcess.h"
+#include "reporting/CrashLauncher.h"
 #include "support/TraceReader.h"
 #include "support/XvfbTest.h"
 

@@ -196,6 +196,17 @@ TEST_F(ForumFensterTest, EditMenuActsOnTheWebViewWhileItHasTheFocus) {
     EXPECT_EQ(view->edits.size(), 5u);
 }
 
+// "Schließen" (Ctrl+W) closes the forum window in front, and only that one.
+TEST_F(ForumFensterTest, CloseMenuItemClosesOnlyThisWindow) {
+    ForumFenster* first = ForumFenster::Instance();
+    rb::HTMLViewer* viewer = first->web_NewWindow(*first->web());
+    auto* second = dynamic_cast<ForumFenster*>(viewer->Window());
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->DoMenuCommand(u"FileClose"_s));
+    EXPECT_TRUE(second->Closed());
+    EXPECT_FALSE(first->Closed());
+}
+
 TEST_F(ForumFensterTest, ClosedWindowHearsNoMoreFromItsPage) {
     ForumFenster* w = ForumFenster::Instance();
     rb::WebViewHost& page = Page(w);

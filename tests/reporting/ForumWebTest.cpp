@@ -4,10 +4,20 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "mock/FakeServices.h"
 #include "platform/base/System.h"
@@ -46,6 +56,58 @@ QByteArray Page(const char* title, const char* body) {
     return QByteArray("<html><head><title>") + title + "</title></head><body>" + body +
            "</body></html>";
 }
+
+// The script dialog on screen, if any: the page's own, or any other dialog standing in for it.
+QDialog* OpenDialog() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+void Press(QDialog* dialog, QDialogButtonBox::StandardButton which) {
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    QPushButton* button = buttons != nullptr ? buttons->button(which) : nullptr;
+    if (button != nullptr)
+        QTest::mouseClick(button, Qt::LeftButton);
+    else
+        dialog->reject();
+}
+
+// Answers the page's dialogs from a timer: while one is open the test's own frame waits under
+// the dialog's loop. Each new dialog goes to `onDialog` once. After `giveUpMs` every dialog is
+// rejected as it comes, so a page that is not stopped otherwise ends and the test fails rather
+// than hangs.
+class DialogDriver {
+  public:
+    DialogDriver(std::function<void(QDialog*)> onDialog, int giveUpMs = 20000)
+        : onDialog_(std::move(onDialog)) {
+        started_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this, giveUpMs] {
+            QDialog* dialog = OpenDialog();
+            if (dialog == nullptr) return;
+            if (started_.elapsed() > giveUpMs) {
+                gaveUp = true;
+                dialog->reject();
+                return;
+            }
+            if (dialog == current_) return;
+            current_ = dialog;
+            ++seen;
+            onDialog_(dialog);
+        });
+        timer_.start(10);
+    }
+
+    int seen = 0;
+    bool gaveUp = false;
+
+  private:
+    std::function<void(QDialog*)> onDialog_;
+    QTimer timer_;
+    QElapsedTimer started_;
+    QPointer<QDialog> current_;
+};
 
 class ForumWebTest : public ::testing::Test {
   protected:
@@ -271,16 +333,234 @@ TEST_F(ForumWebTest, CopyPutsThePageSelectionOnTheClipboard) {
             return QApplication::clipboard()->text() == u"Kopiertext"_s;
         }(),
         10000);
-
-    // Ctrl+C in the page copies too. Left as QTRY_VERIFY, which does not fail a GoogleTest
-    // test: on the offscreen platform the key sent this way never copies (open question).
-    QApplication::clipboard()->setText(u"vorher"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
-            return QApplication::clipboard()->text() == u"Kopiertext"_s;
-        }(),
-        10000);
 }
+
+// A page that raises alerts in a loop holds its own page only: another window of the program
+// takes clicks while an alert is up, nothing is modal (so the forum window's close box and
+// menu stay live), and closing the forum window ends its dialogs with it.
+TEST_F(ForumWebTest, AlertLoopHoldsOnlyItsPageAndEndsWithItsWindow) {
+    server.Route(u"/schleife"_s, LocalHttpServer::Response::Html(Page(
+                                     "Schleife",
+                                     "<script>for (let i = 0; i < 100; i++) alert('Nummer ' + i);"
+                                     "</script>")));
+    QPushButton other(u"Anderes Fenster"_s);
+    int clicks = 0;
+    QObject::connect(&other, &QPushButton::clicked, [&] { ++clicks; });
+    other.show();
+    ForumFenster* w = ForumFenster::Instance();
+    QPointer<QWidget> forum = w->TopWidget();
+
+    QStringList texts;
+    int clicksWhileAsked = -1;
+    bool modalWhileAsked = true;
+    bool pageBlockedWhileAsked = false;
+    bool closed = false;
+    DialogDriver driver(
+        [&](QDialog* dialog) {
+            const auto* text = dialog->findChild<QLabel*>();
+            texts << (text ? text->text() : QString());
+            if (texts.size() == 1) {
+                QTest::mouseClick(&other, Qt::LeftButton);
+                clicksWhileAsked = clicks;
+                modalWhileAsked = QGuiApplication::modalWindow() != nullptr ||
+                                  QApplication::activeModalWidget() != nullptr;
+                const QWidget* input = PageInput(w);
+                pageBlockedWhileAsked = input != nullptr && !input->isEnabled();
+                Press(dialog, QDialogButtonBox::Ok);
+            } else if (!closed && !modalWhileAsked) {
+                // (Under a modal dialog closing would tear the page down beneath its question.)
+                closed = true;
+                forum->close();  // what its close box and Ctrl+W do
+            }
+        },
+        5000);
+    w->web()->LoadURL(Url(u"/schleife"_s));
+    WAIT_FOR(closed, 20000);
+    WAIT_FOR(forum.isNull() && OpenDialog() == nullptr, 10000);
+
+    EXPECT_EQ(clicksWhileAsked, 1);
+    EXPECT_FALSE(modalWhileAsked);
+    EXPECT_TRUE(pageBlockedWhileAsked);
+    EXPECT_EQ(texts, QStringList({u"Nummer 0"_s, u"Nummer 1"_s}));
+    EXPECT_EQ(driver.seen, 2);
+    EXPECT_FALSE(driver.gaveUp);
+    EXPECT_TRUE(ForumWindows().empty());
+}
+
+// The forum window closed while another dialog of the program runs its own loop above the
+// page's question: the window is torn down beneath the question. Its dialog goes, nothing
+// crashes, and the page's later alerts are answered unasked.
+TEST_F(ForumWebTest, WindowTornDownBeneathItsQuestionEndsCleanly) {
+    server.Route(u"/schleife"_s,
+                 LocalHttpServer::Response::Html(
+                     Page("Schleife", "<script>for (let i = 0; i < 100; i++) alert(i);</script>")));
+    ForumFenster* w = ForumFenster::Instance();
+    QPointer<QWidget> forum = w->TopWidget();
+    bool goneInOtherLoop = false;
+    DialogDriver driver([&](QDialog*) {
+        // Another dialog's loop (as QDialog::exec runs one), in which the window closes.
+        QEventLoop other;
+        QTimer::singleShot(0, &other, [&] { forum->close(); });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &other, [&] {
+            if (!forum.isNull()) return;
+            goneInOtherLoop = true;
+            other.quit();
+        });
+        poll.start(10);
+        QTimer::singleShot(10000, &other, &QEventLoop::quit);
+        other.exec();
+    });
+    w->web()->LoadURL(Url(u"/schleife"_s));
+    WAIT_FOR(driver.seen == 1 && forum.isNull() && OpenDialog() == nullptr, 20000);
+    EXPECT_TRUE(goneInOtherLoop);
+    EXPECT_TRUE(ForumWindows().empty());
+    EXPECT_FALSE(driver.gaveUp);
+}
+
+// From the third dialog in a row on, the user may turn off the page's dialogs: the loop then
+// runs to its end at once, and later questions answer "no" unasked.
+TEST_F(ForumWebTest, DialogsInARowOfferToStopThem) {
+    server.Route(u"/schleife"_s, LocalHttpServer::Response::Html(Page(
+                                     "Schleife",
+                                     "<script>for (let i = 0; i < 100; i++) alert('Nummer ' + i);"
+                                     "document.title = 'fertig ' + confirm('c') + ' ' + "
+                                     "prompt('p', 'x');</script>")));
+    ForumFenster* w = ForumFenster::Instance();
+    std::vector<bool> offered;
+    DialogDriver driver([&](QDialog* dialog) {
+        auto* suppress = dialog->findChild<QCheckBox*>(u"suppress"_s);
+        offered.push_back(suppress != nullptr && suppress->isVisible());
+        if (suppress != nullptr) suppress->setChecked(true);
+        Press(dialog, QDialogButtonBox::Ok);
+    });
+    w->web()->LoadURL(Url(u"/schleife"_s));
+    WAIT_FOR(Logged(u"ForumFenster.web.TitleChanged: fertig false null"_s), 30000);
+    WAIT_FOR(Logged(u"ForumFenster.web.DocumentComplete: "_s + Url(u"/schleife"_s)), 20000);
+
+    EXPECT_EQ(offered, std::vector<bool>({false, false, true}));
+    EXPECT_FALSE(driver.gaveUp);
+    EXPECT_FALSE(w->Closed());
+
+    // A new page may ask again.
+    server.Route(u"/frage"_s,
+                 LocalHttpServer::Response::Html(Page(
+                     "Frage", "<script>document.title = 'Antwort ' + confirm('c');</script>")));
+    w->web()->LoadURL(Url(u"/frage"_s));
+    WAIT_FOR(Logged(u"ForumFenster.web.TitleChanged: Antwort true"_s), 20000);
+    ASSERT_EQ(offered.size(), 4u);
+    EXPECT_FALSE(offered.back());
+}
+
+// The engine's "leave this page?" question: "Abbrechen" stays, OK leaves. With the page's
+// dialogs turned off it no longer asks, and the page is left.
+TEST_F(ForumWebTest, LeavePageQuestionNeverKeepsTheUserOnceDialogsAreOff) {
+    const char* link =
+        "<a href=\"/zwei\" style=\"display:block;width:100%;height:100%\">weiter</a>"
+        "<script>window.onbeforeunload = function (e) { e.preventDefault();"
+        " e.returnValue = ''; };";
+    server.Route(u"/bleiben"_s, LocalHttpServer::Response::Html(
+                                    Page("Bleiben", (QByteArray(link) + "</script>").constData())));
+    server.Route(
+        u"/still"_s,
+        LocalHttpServer::Response::Html(Page(
+            "Still",
+            (QByteArray(link) + "for (let i = 0; i < 3; i++) alert(i);</script>").constData())));
+    server.Route(u"/zwei"_s, LocalHttpServer::Response::Html(Page("Zwei", "zwei")));
+    ForumFenster* w = ForumFenster::Instance();
+    std::vector<QDialogButtonBox::StandardButton> answers;  // for the questions to come
+    QStringList asked;
+    DialogDriver driver([&](QDialog* dialog) {
+        const auto* text = dialog->findChild<QLabel*>();
+        asked << (text ? text->text() : QString());
+        if (auto* suppress = dialog->findChild<QCheckBox*>(u"suppress"_s))
+            suppress->setChecked(true);
+        QDialogButtonBox::StandardButton answer = QDialogButtonBox::Ok;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.erase(answers.begin());
+        }
+        Press(dialog, answer);
+    });
+    // Clicks the link until the page asks or goes (a click at the end of the load can be lost).
+    auto clickLink = [&](const std::function<bool()>& done) {
+        for (int attempt = 0; attempt < 5 && !done(); ++attempt) {
+            QTest::mouseClick(PageInput(w), Qt::LeftButton, {}, QPoint(40, 40));
+            (void)QTest::qWaitFor(done, 3000);
+        }
+    };
+    const QString zwei = u"ForumFenster.web.DocumentComplete: "_s + Url(u"/zwei"_s);
+
+    w->web()->LoadURL(Url(u"/bleiben"_s));
+    WAIT_FOR(Logged(u"ForumFenster.web.DocumentComplete: "_s + Url(u"/bleiben"_s)), 20000);
+    ASSERT_NE(PageInput(w), nullptr);
+    answers = {QDialogButtonBox::Cancel, QDialogButtonBox::Ok};
+    clickLink([&] { return asked.size() >= 1; });
+    WAIT_FOR(asked.size() == 1, 10000);
+    EXPECT_FALSE(Logged(u"ForumFenster.web.CancelLoad: "_s + Url(u"/zwei"_s)));
+    clickLink([&] { return asked.size() >= 2; });
+    WAIT_FOR(Logged(zwei), 20000);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(log.count(u"ForumFenster.web.CancelLoad: "_s + Url(u"/zwei"_s)), 1);
+
+    // Three alerts in a row: the third turns the page's dialogs off.
+    log.clear();
+    asked.clear();
+    w->web()->LoadURL(Url(u"/still"_s));
+    WAIT_FOR(Logged(u"ForumFenster.web.DocumentComplete: "_s + Url(u"/still"_s)), 20000);
+    ASSERT_EQ(asked, QStringList({u"0"_s, u"1"_s, u"2"_s}));
+    clickLink([&] { return Logged(u"ForumFenster.web.CancelLoad: "_s + Url(u"/zwei"_s)); });
+    WAIT_FOR(Logged(zwei), 20000);
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_FALSE(driver.gaveUp);
+}
+
+// What each script question returns for the user's answer.
+struct Answer {
+    const char* name;
+    const char* script;  // an expression that asks
+    bool accept;
+    const char* typed;  // into a prompt's field; nullptr leaves the default
+    const char* result;
+};
+
+void PrintTo(const Answer& a, std::ostream* os) {
+    *os << a.name;
+}
+
+class ForumDialogAnswerTest : public ForumWebTest, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(ForumDialogAnswerTest, PageGetsTheAnswer) {
+    const Answer& a = GetParam();
+    const QByteArray script =
+        QByteArray("<script>document.title = 'Antwort ' + String(") + a.script + ");</script>";
+    server.Route(u"/frage"_s, LocalHttpServer::Response::Html(Page("Frage", script.constData())));
+    ForumFenster* w = ForumFenster::Instance();
+    QString shown;
+    DialogDriver driver([&](QDialog* dialog) {
+        if (const auto* text = dialog->findChild<QLabel*>()) shown = text->text();
+        if (a.typed != nullptr) {
+            auto* field = dialog->findChild<QLineEdit*>();
+            if (field != nullptr) field->setText(QString::fromUtf8(a.typed));
+        }
+        Press(dialog, a.accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+    });
+    w->web()->LoadURL(Url(u"/frage"_s));
+    WAIT_FOR(Logged(u"ForumFenster.web.TitleChanged: Antwort "_s + QString::fromUtf8(a.result)),
+             20000);
+    EXPECT_EQ(shown, u"Frage?"_s);
+    EXPECT_EQ(driver.seen, 1);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Answers, ForumDialogAnswerTest, ::testing::Values(
+    Answer{"ConfirmYes",     "confirm('Frage?')",         true,  nullptr,   "true"},
+    Answer{"ConfirmNo",      "confirm('Frage?')",         false, nullptr,   "false"},
+    Answer{"PromptTyped",    "prompt('Frage?', 'alt')",   true,  "Zürich",  "Zürich"},
+    Answer{"PromptDefault",  "prompt('Frage?', 'alt')",   true,  nullptr,   "alt"},
+    Answer{"PromptCancel",   "prompt('Frage?', 'alt')",   false, "neu",     "null"},
+    Answer{"AlertReturns",   "alert('Frage?')",           true,  nullptr,   "undefined"}),
+    [](const ::testing::TestParamInfo<Answer>& row) { return std::string(row.param.name); });
+// clang-format on
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "mock/FakeServices.h"
 #include "platform/os/FileTool.h"
 #include "platform/os/PosixProcessRunner.h"
+#include "support/ProcessLimit.h"
 #include "support/StuckFileTool.h"
 
 namespace {
@@ -344,27 +345,6 @@ TEST(FileToolTest, RunsHeldInTheKernelAreBoundedAndReapedWithoutAThreadEach) {
     }
 }
 
-// Whether this process can be put under a process limit that holds: a user other than root,
-// or root that may become another user.
-bool ProcessLimitCanHold() {
-    if (::geteuid() != 0) return true;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("CapEff:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> 7) & 1;  // CAP_SETUID
-    return false;
-}
-
-// Root is never held by the process limit: a process of root's becomes a user of its own, whom
-// no other process counts against. False when it cannot.
-bool BecomeHeldByTheProcessLimit() {
-    if (::geteuid() != 0) return true;
-    const auto id = static_cast<uid_t>(50000 + ::getpid() % 10000);
-    return ::setgroups(0, nullptr) == 0 && ::setresgid(id, id, id) == 0 &&
-           ::setresuid(id, id, id) == 0;
-}
-
 // The tasks (processes and threads) of `uid`, as the process limit counts them.
 int TasksOf(uid_t uid) {
     int tasks = 0;
@@ -399,16 +379,9 @@ int TasksOf(uid_t uid) {
     ServicesLayer layer;
     layer.services.processRunner = &runner;
     layer.services.fileToolLimitMs = 2000;
-    if (!BecomeHeldByTheProcessLimit()) fail("cannot become another user");
     rlimit limit{};
-    ::getrlimit(RLIMIT_NPROC, &limit);
+    if (const char* why = HoldWithNoThreadToBeHad(limit)) fail(why);
     const rlimit none{0, limit.rlim_max};
-    ::setrlimit(RLIMIT_NPROC, &none);
-    try {
-        std::thread([] {}).join();
-        fail("the process limit does not hold");
-    } catch (const std::system_error&) {
-    }
     const rb::FolderItem shell(QStringLiteral("/bin/sh"));
     try {
         if (runner.Start(QStringLiteral("true"), {})->Wait() != QByteArray())

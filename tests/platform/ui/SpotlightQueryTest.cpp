@@ -1,16 +1,26 @@
 // The metadata query's stand-in on a fake Mac volume: what it finds, what it never enters,
 // later changes, and stopping.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/base/PathBytes.h"
 #include "platform/os/TestTree.h"
 #include "platform/ui/SpotlightQuery.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -215,9 +225,8 @@ TEST_F(SpotlightQueryTest, ApplicationsThatAppearOrGoLaterAreReported) {
     App(QStringLiteral("Users/me/Tools/Old.app"));
     query.SetQuery(kProgramsQuery);
     query.Run();
+    // What changes after the first reading is seen, whether the watch has begun or not.
     ASSERT_TRUE(WaitFor(Set({"Applications/Mail.app", "Users/me/Tools/Old.app"})));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return query.WatchedFolders().size() == 2; }, 10000))
-        << qPrintable(query.WatchedFolders().join(QLatin1Char(',')));
 
     App(QStringLiteral("Users/me/Tools/New.app"));
     // A whole folder moved into Applications at once.
@@ -244,7 +253,6 @@ TEST_F(SpotlightQueryTest, StopEndsTheWalkAndNoEventFollows) {
     Drain();
     EXPECT_EQ(events, atStop);
     EXPECT_FALSE(query.Running());
-    EXPECT_TRUE(query.WatchedFolders().isEmpty());
 
     // Stopping from inside Changed, as a window's Close does.
     query.OnChanged = [this](rb::SpotlightQuery& q, const auto&, const auto&, const auto&) {
@@ -294,43 +302,307 @@ TEST(SpotlightMountTest, NeverEntersAnotherFileSystem) {
         };
         query.SetQuery(kProgramsQuery);
         query.Run();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !query.WatchedFolders().isEmpty(); }, 10000));
-        EXPECT_EQ(found, std::set<QString>{near + QStringLiteral("/Near.app")});
+        // Watching begins after the walk: an application seen in a watched folder afterwards
+        // marks the walk's end.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !found.empty(); }, 10000));
+        QDir().mkpath(near + QStringLiteral("/Later.app"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return found.size() >= 2; }, 10000));
+        EXPECT_EQ(found, (std::set<QString>{near + QStringLiteral("/Near.app"),
+                                            near + QStringLiteral("/Later.app")}));
     }
     QDir(near).removeRecursively();
     QDir(far).removeRecursively();
 }
 
-// What changes in a folder after the walk read it and before its watch began is caught up on;
-// a result found early is delivered while the walk goes on.
+// A listing of the disk, through the query's seam, that the test can hold up and hide names
+// from. Shared with the query's thread, which may outlive the test's objects.
+struct Listing {
+    std::mutex mutex;
+    std::condition_variable changed;
+    QSet<QString> hidden;  // paths left out of their folder's listing
+    QString holdAt;        // a folder whose listing waits for `release`
+    bool holding = false;  // the thread waits there now
+    bool release = false;
+    bool timedOut = false;  // the wait ended by its bound, not by `release`
+    QString slowAt;         // a folder whose listing takes 150 ms
+    std::map<QString, int> calls;
+
+    static std::shared_ptr<Listing> Install(rb::SpotlightQuery& query) {
+        auto listing = std::make_shared<Listing>();
+        rb::SpotlightQuery::Seams seams;
+        seams.list = [listing](const QString& folder) { return listing->List(folder); };
+        query.SetSeams(seams);
+        return listing;
+    }
+
+    std::optional<QStringList> List(const QString& folder) {
+        std::unique_lock lock(mutex);
+        if (folder == slowAt) {
+            // A slow volume, not a wait for anything: the walk goes on afterwards.
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            lock.lock();
+        }
+        if (folder == holdAt) {
+            holding = true;
+            changed.notify_all();
+            timedOut =
+                !changed.wait_for(lock, std::chrono::seconds(10), [this] { return release; });
+        }
+        QDir dir(folder);
+        if (!dir.exists()) return std::nullopt;
+        QStringList names;
+        for (const QString& name :
+             dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            if (!hidden.contains(dir.filePath(name))) names << name;
+        ++calls[folder];
+        return names;
+    }
+    int Calls(const QString& folder) {
+        std::lock_guard lock(mutex);
+        return calls[folder];
+    }
+    bool Holding() {
+        std::lock_guard lock(mutex);
+        return holding;
+    }
+    bool TimedOut() {
+        std::lock_guard lock(mutex);
+        return timedOut;
+    }
+    void Release() {
+        std::lock_guard lock(mutex);
+        release = true;
+        changed.notify_all();
+    }
+    void Show(const QString& path) {
+        std::lock_guard lock(mutex);
+        hidden.remove(path);
+    }
+};
+
+// Stop does not wait for a walk held up in a listing (a volume that stopped answering): the
+// thread ends by itself once the listing returns, without touching the query, and lets go of
+// what it holds.
+TEST_F(SpotlightQueryTest, StopDoesNotWaitForAWalkThatIsHeldUp) {
+    App(QStringLiteral("Applications/Stuck/Inside.app"));
+    auto* held = new rb::SpotlightQuery;
+    int heldEvents = 0;
+    held->OnChanged = [&heldEvents](rb::SpotlightQuery&, const auto&, const auto&, const auto&) {
+        ++heldEvents;
+    };
+    std::shared_ptr<Listing> listing = Listing::Install(*held);
+    listing->holdAt = tree.Path(QStringLiteral("Applications/Stuck"));
+    const std::weak_ptr<Listing> alive = listing;
+    held->SetQuery(kProgramsQuery);
+    held->Run();
+    WAIT_FOR(listing->Holding(), 10000);
+    held->Stop();  // would wait for the listing's bound of 10 s if it joined the thread
+    delete held;   // the thread may not touch it when it wakes
+    listing->Release();
+    EXPECT_FALSE(listing->TimedOut()) << "Stop waited for the walk";
+    listing.reset();
+    // The thread ends and lets go of its seam (it held the last reference).
+    WAIT_FOR(alive.expired(), 10000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heldEvents, 0);
+}
+
+// A result found early is delivered while the walk goes on; what changes in a folder after
+// the walk read it and before its watch began is caught up on.
 TEST_F(SpotlightQueryTest, ChangesDuringTheWalkAreNotLost) {
     App(QStringLiteral("Applications/Old.app"));
-    for (int i = 0; i < 60000; ++i) tree.MakeDir(QStringLiteral("Applications/Big/D%1/E").arg(i));
+    tree.MakeDir(QStringLiteral("Applications/Sub/Deeper"));
+    std::shared_ptr<Listing> listing = Listing::Install(query);
+    listing->slowAt = tree.Path(QStringLiteral("Applications/Sub"));
+    listing->holdAt = tree.Path(QStringLiteral("Applications/Sub/Deeper"));
     query.SetQuery(kProgramsQuery);
     query.Run();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return events > 0; }, 10000));
-    // Nothing is watched before the walk has ended.
-    EXPECT_TRUE(query.WatchedFolders().isEmpty()) << "Old.app waited for the end of the walk";
+    WAIT_FOR(found == Set({"Applications/Old.app"}), 10000);
+    ASSERT_TRUE(listing->Holding()) << "the walk had ended before its first result came";
     ASSERT_TRUE(QDir(tree.Path(QStringLiteral("Applications/Old.app"))).removeRecursively());
     App(QStringLiteral("Applications/New.app"));
+    listing->Release();
     EXPECT_TRUE(WaitFor(Set({"Applications/New.app"})));
 }
 
-// More changes than the kernel queues: every watched folder is read again.
+// When the kernel dropped change events, every watched folder is read again: what came and
+// went there unseen is reported.
 TEST_F(SpotlightQueryTest, AnOverflowOfTheChangeQueueRereadsEveryWatchedFolder) {
     App(QStringLiteral("Applications/Old.app"));
     App(QStringLiteral("Users/me/Tools/Old.app"));
-    for (int i = 0; i < 60000; ++i) tree.MakeDir(QStringLiteral("Staging/Big/D%1/E").arg(i));
+    App(QStringLiteral("Users/me/Tools/New.app"));
+    std::shared_ptr<Listing> listing = Listing::Install(query);
+    const QString tools = tree.Path(QStringLiteral("Users/me/Tools"));
+    listing->hidden.insert(tools + QStringLiteral("/New.app"));
     query.SetQuery(kProgramsQuery);
     query.Run();
     ASSERT_TRUE(WaitFor(Set({"Applications/Old.app", "Users/me/Tools/Old.app"})));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return query.WatchedFolders().size() == 2; }, 10000));
-    ASSERT_TRUE(QDir().rename(tree.Path(QStringLiteral("Staging/Big")),
-                              tree.Path(QStringLiteral("Applications/Big"))));
-    for (int i = 0; i < 17000; ++i) tree.MakeDir(QStringLiteral("Applications/N%1").arg(i));
+    // Read by the walk and once more when its watch began: from now on only a change reads it.
+    WAIT_FOR(listing->Calls(tools) == 2, 10000);
+    listing->Show(tools + QStringLiteral("/New.app"));
+    {
+        std::lock_guard lock(listing->mutex);
+        listing->hidden.insert(tree.Path(QStringLiteral("Applications/Old.app")));
+    }
+    query.FeedChangeEvent(IN_Q_OVERFLOW);
+    EXPECT_TRUE(WaitFor(Set({"Users/me/Tools/Old.app", "Users/me/Tools/New.app"})));
+    EXPECT_EQ(removed, std::vector<QString>{QStringLiteral("Applications/Old.app")});
+}
+
+// Watching follows what the user does after the first gathering. Each step changes the volume
+// and waits for what the query then reports; a marker application put beside a change shows
+// that the query has taken the change in before the next step.
+TEST_F(SpotlightQueryTest, WatchingFollowsTheUser) {
+    const QByteArray appl = QByteArray("APPL").append(28, '\0');
+    const QString xattrProbe = tree.Path(QStringLiteral("probe"));
+    tree.Write(QStringLiteral("probe"), "");
+    const bool xattrs =
+        ::setxattr(rb::EncodePath(xattrProbe).constData(), "user.com.apple.FinderInfo",
+                   appl.constData(), static_cast<size_t>(appl.size()), 0) == 0;
+    QFile::remove(xattrProbe);
+
+    struct Step {
+        std::function<void()> change;
+        std::set<QString> then;  // everything found after it
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // the volume at the start
+        std::vector<Step> steps;
+        bool needsXattrs = false;
+    };
+    const auto rm = [this](const char* relative) {
+        ASSERT_TRUE(QDir(tree.Path(QString::fromUtf8(relative))).removeRecursively());
+    };
+    const auto mkdir = [this](const char* relative) { tree.MakeDir(QString::fromUtf8(relative)); };
+    const auto app = [this](const char* relative) { App(QString::fromUtf8(relative)); };
+    const auto companion = [this](const char* relative, const char* type) {
+        tree.Write(QString::fromUtf8(relative), AppleDouble(type));
+    };
+    const std::vector<Case> cases = {
+        {"a watched folder made anew in Applications",
+         [&] { app("Applications/g000/A.app"); },
+         {{[&] { rm("Applications/g000"); }, {}},
+          {[&] {
+               mkdir("Applications/g000");
+               app("Applications/M1.app");
+           },
+           Set({"Applications/M1.app"})},
+          {[&] { app("Applications/g000/C.app"); },
+           Set({"Applications/M1.app", "Applications/g000/C.app"})}}},
+        {"a watched folder made anew where nothing above it is watched",
+         [&] { app("Users/me/Tools/Old.app"); },
+         {{[&] { rm("Users/me/Tools"); }, {}},
+          {[&] { mkdir("Users/me/Tools"); }, {}},
+          {[&] { app("Users/me/Tools/New.app"); }, Set({"Users/me/Tools/New.app"})},
+          {[&] { rm("Users/me"); }, {}},
+          {[&] { app("Users/me/Tools/Third.app"); }, Set({"Users/me/Tools/Third.app"})}}},
+        {"a new empty folder in Applications, and one in another watched folder",
+         [&] { app("Users/me/Tools/Old.app"); },
+         {{[&] {
+               mkdir("Applications/Games");
+               mkdir("Users/me/Tools/More");
+               app("Applications/M1.app");
+               app("Users/me/Tools/M2.app");
+           },
+           Set({"Users/me/Tools/Old.app", "Applications/M1.app", "Users/me/Tools/M2.app"})},
+          {[&] {
+               app("Applications/Games/Foo.app");
+               app("Users/me/Tools/More/Bar.app");
+           },
+           Set({"Users/me/Tools/Old.app", "Applications/M1.app", "Users/me/Tools/M2.app",
+                "Applications/Games/Foo.app", "Users/me/Tools/More/Bar.app"})}}},
+        {"an empty folder that was in Applications from the start",
+         [&] { mkdir("Applications/Utilities"); },
+         {{[&] { app("Applications/Utilities/Foo.app"); },
+           Set({"Applications/Utilities/Foo.app"})}}},
+        {"a companion rewritten, then renamed over",
+         [&] {
+             app("Users/me/Tools/Old.app");
+             tree.Write(QStringLiteral("Users/me/Tools/Classic"), "code");
+             companion("Users/me/Tools/._Classic", "TEXT");
+         },
+         {{[&] { companion("Users/me/Tools/._Classic", "APPL"); },
+           Set({"Users/me/Tools/Old.app", "Users/me/Tools/Classic"})},
+          {[&] {
+               companion("Users/me/Tools/._tmp", "TEXT");
+               ASSERT_EQ(
+                   ::rename(rb::EncodePath(tree.Path(QStringLiteral("Users/me/Tools/._tmp")))
+                                .constData(),
+                            rb::EncodePath(tree.Path(QStringLiteral("Users/me/Tools/._Classic")))
+                                .constData()),
+                   0);
+           },
+           Set({"Users/me/Tools/Old.app"})}}},
+        {"a Finder-information attribute set",
+         [&] {
+             app("Users/me/Tools/Old.app");
+             tree.Write(QStringLiteral("Users/me/Tools/Plain"), "code");
+         },
+         {{[&] {
+               ASSERT_EQ(
+                   ::setxattr(rb::EncodePath(tree.Path(QStringLiteral("Users/me/Tools/Plain")))
+                                  .constData(),
+                              "user.com.apple.FinderInfo", appl.constData(),
+                              static_cast<size_t>(appl.size()), 0),
+                   0);
+           },
+           Set({"Users/me/Tools/Old.app", "Users/me/Tools/Plain"})}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsXattrs && !xattrs) {
+            GTEST_SKIP() << "no user extended attributes where the test writes";
+        }
+        query.Stop();
+        fixtures::RemoveContents(tree.Root());
+        found.clear();
+        removed.clear();
+        tree.MakeDir(QStringLiteral("Applications"));
+        c.before();
+        events = 0;
+        query.SetQuery(kProgramsQuery);
+        query.Run();
+        WAIT_FOR(events > 0, 10000);  // the first gathering has ended: nothing is left to walk
+        Drain();
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "step " << i + 1);
+            c.steps[i].change();
+            ASSERT_TRUE(WaitFor(c.steps[i].then)) << ::testing::PrintToString(found);
+        }
+    }
+}
+
+// At most the cap of folders is watched, Applications first; past it the query says so once
+// and goes on without watching.
+TEST_F(SpotlightQueryTest, WatchesStopAtTheCap) {
+    FakeLog log;
+    ServicesLayer layer;
+    layer.services.log = &log;
+    tree.MakeDir(QStringLiteral("Applications"));
+    App(QStringLiteral("Users/me/Tools/Old.app"));
+    App(QStringLiteral("Users/you/Tools/Old.app"));
+    rb::SpotlightQuery::Seams seams;
+    seams.maxWatches = 1;
+    query.SetSeams(seams);
+    query.SetQuery(kProgramsQuery);
+    query.Run();
+    ASSERT_TRUE(WaitFor(Set({"Users/me/Tools/Old.app", "Users/you/Tools/Old.app"})));
+    // Past the cap: neither Tools folder nor a new folder in Applications is watched.
     App(QStringLiteral("Users/me/Tools/New.app"));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return found.count(QStringLiteral("Users/me/Tools/New.app")) == 1; }, 20000));
+    tree.MakeDir(QStringLiteral("Applications/Games"));
+    App(QStringLiteral("Applications/Marker.app"));
+    ASSERT_TRUE(WaitFor(
+        Set({"Users/me/Tools/Old.app", "Users/you/Tools/Old.app", "Applications/Marker.app"})));
+    App(QStringLiteral("Applications/Games/Foo.app"));
+    App(QStringLiteral("Applications/Second.app"));
+    ASSERT_TRUE(WaitFor(Set({"Users/me/Tools/Old.app", "Users/you/Tools/Old.app",
+                             "Applications/Marker.app", "Applications/Second.app"})));
+    Drain();
+    const QStringList capLines = log.lines.filter(QStringLiteral("no further folder is watched"));
+    EXPECT_EQ(capLines.size(), 1) << qPrintable(log.lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "reporting/CrashReporterProcess.h"
+#include "reporting/CrashLauncher.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -8,15 +8,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <QByteArray>
 #include <QGuiApplication>
-#include <QStringList>
 #include <QThread>
 #include <atomic>
 #include <cstring>
@@ -24,14 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/RuntimeException.h"
-#include "platform/base/Services.h"
 #include "platform/base/SignalStack.h"
 #include "platform/os/CrashKitMBS.h"
-#include "platform/os/LinuxSystemInfo.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Menu.h"
-#include "reporting/BugReporter.h"
 
 extern char** environ;
 
@@ -39,10 +29,6 @@ namespace crashreporter {
 
 namespace {
 
-// The stack of the crashed thread reaches the reporter on this descriptor; the reporter tells
-// on the other one that its window is up.
-constexpr int kStackFd = 3;
-constexpr int kReadyFd = 4;
 constexpr int kMaxFrames = 128;
 
 // Everything the crash paths read, made before any handler is armed and never freed: a
@@ -56,8 +42,6 @@ struct Prepared {
 };
 
 std::atomic<const Prepared*> g_prepared{nullptr};
-
-// ---- async-signal-safe helpers ----
 
 void WriteAll(int fd, const char* text) {
     size_t left = std::strlen(text);
@@ -145,45 +129,6 @@ pid_t WaitForExit(pid_t child, int* status) {
         waited = waitpid(child, status, 0);
     } while (waited < 0 && errno == EINTR);
     return waited;
-}
-
-// ---- reporter mode ----
-
-QStringList ReadStack() {
-    QStringList stack;
-    // Only the crashed process's pipe; anything else on that number is not ours to read.
-    struct stat info {};
-    if (fstat(kStackFd, &info) != 0 || !S_ISFIFO(info.st_mode)) return stack;
-    QByteArray bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(kStackFd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.append(buffer, n);
-    }
-    close(kStackFd);
-    for (const QByteArray& line : bytes.split('\n'))
-        if (!line.isEmpty()) stack << rb::ReadableFrame(line);
-    return stack;
-}
-
-// Tells the crashed process that the report window is up; from then on it waits without bound.
-void TellWindowUp() {
-    struct stat info {};
-    if (fstat(kReadyFd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
-    const char up = 'u';
-    while (write(kReadyFd, &up, 1) < 0 && errno == EINTR) {
-    }
-    close(kReadyFd);
-}
-
-// A window needs a display; a platform that draws into memory shows nobody anything.
-bool DisplayAvailable() {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
-    if (!platform.isEmpty()) return true;
-    return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
 }
 
 // The X connection of the windows' thread, noted for the crash path (rb::NoteDisplayConnection).
@@ -279,43 +224,6 @@ void ReportAndWait(const char* reason) noexcept {
     if (ready[0] >= 0) close(ready[0]);
     if (!shown) WriteFailureLine(prepared, reason);
     errno = savedErrno;
-}
-
-std::optional<int> RunIfReporter(int& argc, char** argv, const MenuBarFactory& makeMenuBar) {
-    if (argc != 3 || std::strcmp(argv[1], kReporterArgument) != 0) return std::nullopt;
-    // The crashed process had them ignored, which this process took over through exec; caught
-    // instead, so that what the reporter starts gets the default actions back.
-    rb::SwallowOutsideSignals();
-    // A failing reporter leaves no core file behind; the crashed process reports the failure.
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    const QString reason = QString::fromLocal8Bit(argv[2]);
-    const QStringList stack = ReadStack();
-    if (!DisplayAvailable()) return kNoDisplay;
-
-    rb::RuntimeInit(argc, argv);
-    int code = kShown;
-    {
-        rb::Application application;
-        rb::RuntimeRegisterAppObject(&application);
-        // The program's menu bar, so the form's fields have its editing commands.
-        const std::unique_ptr<rb::MenuBar> menuBar = makeMenuBar ? makeMenuBar() : nullptr;
-        application.SetMenuBar(menuBar.get());
-        rb::AfterFirstPaint(TellWindowUp);
-        // The details describe the crashed program, which waits until this process ends.
-        rb::LinuxSystemInfo crashed(QStringLiteral("/"), {}, getppid());
-        rb::Services services = rb::CurrentServices();
-        services.systemInfo = &crashed;
-        const rb::ScopedServices scope(services);
-        try {
-            BugReporter::ShowExceptionReporter(reason, QString(), stack);
-        } catch (const rb::RuntimeException&) {
-            code = kFailed;
-        }
-        rb::ReleaseWindows();
-    }
-    rb::RuntimeExit();
-    return code;
 }
 
 }  // namespace crashreporter
