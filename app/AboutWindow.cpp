@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "platform/base/FolderItem.h"
 #include "platform/base/MainBundle.h"
+#include "platform/base/TextStreams.h"
 #include "platform/ui/Layout.h"
 
 namespace {

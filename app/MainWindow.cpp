@@ -5,6 +5,7 @@
 #include "platform/base/FolderItem.h"
 #include "platform/base/Strings.h"
 #include "platform/base/System.h"
+#include "platform/base/Volumes.h"
 #include "platform/os/Gestalt.h"
 #include "platform/os/LaunchServicesMBS.h"
 #include "platform/os/OpenCLMBS.h"

@@ -5,6 +5,7 @@
 #include "platform/base/Strings.h"
 #include "platform/base/System.h"
 #include "platform/base/SystemInfo.h"
+#include "platform/base/TextStreams.h"
 #include "platform/net/Network.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"

@@ -1,272 +1,26 @@
 #include "platform/base/FolderItem.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstring>
 #include <optional>
 
+#include "platform/base/AppleDouble.h"
 #include "platform/base/PathBytes.h"
 #include "platform/base/Picture.h"
-#include "platform/base/RuntimeException.h"
-#include "platform/base/Services.h"
-#include "platform/base/Strings.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/SystemInfo.h"
+#include "platform/base/TextStreams.h"
 #include "platform/base/VolumeReader.h"
 
 namespace rb {
-
-namespace {
-
-// A descriptor of the regular file at `path`, or -1. The type is checked before opening, so a
-// device is never opened, and again on the descriptor, so a swap in between is caught.
-// O_NONBLOCK keeps a FIFO swapped in from blocking the open.
-int OpenRegular(const QString& path) {
-    const QByteArray native = EncodePath(path);
-    WillReadVolume(native);
-    struct stat st {};
-    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// A QFile over the open descriptor `fd`, which it then owns; nullptr (and `fd` closed) when
-// Qt does not take it.
-std::unique_ptr<QFile> AdoptDescriptor(int fd, QIODevice::OpenMode mode) {
-    auto file = std::make_unique<QFile>();
-    if (file->open(fd, mode, QFileDevice::AutoCloseHandle)) return file;
-    ::close(fd);
-    return nullptr;
-}
-
-}  // namespace
-
-RegularFileReader::RegularFileReader(const QString& path)
-    : fd_(OpenRegular(path)), path_(EncodePath(path)) {
-    if (fd_ >= 0 && ::fstat(fd_, &status_) != 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
-
-RegularFileReader::~RegularFileReader() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-QByteArray RegularFileReader::Read(qint64 offset, qint64 length) const {
-    if (fd_ < 0 || length <= 0) return {};
-    WillReadVolume(path_);
-    QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t n = ::pread(fd_, bytes.data() + filled,
-                                  static_cast<size_t>(bytes.size() - filled), offset + filled);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        filled += n;
-    }
-    bytes.truncate(filled);
-    return bytes;
-}
-
-std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes) {
-    const int fd = OpenRegular(path);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (maxBytes < 0 || ::fstat(fd, &st) != 0 || st.st_size > maxBytes) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    // The size may change while reading; one byte beyond the bound tells a file that grew.
-    QByteArray bytes(static_cast<qsizetype>(std::min<qint64>(st.st_size, maxBytes) + 1),
-                     Qt::Uninitialized);
-    qsizetype filled = 0;
-    bool failed = false;
-    while (filled <= maxBytes) {
-        if (filled == bytes.size())
-            bytes.resize(static_cast<qsizetype>(std::min<qint64>(filled * 2, maxBytes + 1)));
-        const ssize_t n =
-            ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
-        if (n < 0 && errno == EINTR) continue;
-        failed = n < 0;
-        if (n <= 0) break;
-        filled += n;
-    }
-    ::close(fd);
-    if (failed || filled > maxBytes) return std::nullopt;
-    bytes.truncate(filled);
-    return bytes;
-}
-
-QByteArray TextInputStream::ReadAll() {
-    return file_ && file_->isOpen() ? file_->readAll() : QByteArray();
-}
-
-QString TextInputStream::ReadLine() {
-    if (!file_ || !file_->isOpen()) return {};
-    QByteArray line;
-    char c = 0;
-    while (file_->getChar(&c)) {
-        if (c == '\n') break;
-        if (c == '\r') {
-            char next = 0;
-            if (file_->peek(&next, 1) == 1 && next == '\n') file_->getChar(&next);
-            break;
-        }
-        line += c;
-    }
-    return QString::fromLatin1(line);
-}
-
-bool TextInputStream::EndOfFile() const {
-    return !file_ || !file_->isOpen() || file_->atEnd();
-}
-
-void TextInputStream::Close() {
-    if (file_) file_->close();
-}
-
-TextOutputStream::TextOutputStream(Target target) : target_(std::move(target)) {
-    auto file = std::make_unique<QFile>();
-    if (file->open(target_.fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-        file_ = std::move(file);
-}
-
-TextOutputStream::~TextOutputStream() {
-    if (state_ == State::Open) Undo();
-}
-
-void TextOutputStream::CloseDescriptor() {
-    if (target_.fd >= 0) ::close(target_.fd);
-    target_.fd = -1;
-}
-
-namespace {
-
-bool WriteAllAt(int fd, const QByteArray& bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
-}
-
-// The same file (device and inode) as the descriptor `fd` is at `path`, not following a link.
-bool StillAt(int fd, const QByteArray& path) {
-    struct stat opened {};
-    struct stat there {};
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &there) == 0 &&
-           opened.st_dev == there.st_dev && opened.st_ino == there.st_ino;
-}
-
-}  // namespace
-
-void TextOutputStream::Undo() {
-    state_ = State::Undone;
-    // Whatever Qt still buffers goes out before the earlier state is put back, never after.
-    if (file_) file_->close();
-    switch (target_.way) {
-        case Way::Create:
-            if (target_.fd >= 0 && StillAt(target_.fd, target_.path))
-                ::unlink(target_.path.constData());
-            break;
-        case Way::Replace:
-            ::unlink(target_.temporary.constData());
-            break;
-        case Way::InPlace:
-            // Only bytes the earlier file held are written back, into room it already had, so
-            // this does not need the space that was missing.
-            if (target_.fd >= 0 && WriteAllAt(target_.fd, target_.earlier) &&
-                ::ftruncate(target_.fd, target_.status.st_size) == 0) {
-                const struct timespec times[2] = {target_.status.st_atim, target_.status.st_mtim};
-                ::futimens(target_.fd, times);
-            }
-            break;
-    }
-    CloseDescriptor();
-}
-
-void TextOutputStream::WriteLine(const QString& text) {
-    if (state_ != State::Open || !file_ || !file_->isOpen())
-        throw IOException(QStringLiteral("The file is closed."));
-    const QByteArray bytes = (text + EndOfLine()).toUtf8();
-    if (file_->write(bytes) != bytes.size()) {
-        // Bytes may be lost already; what follows must not pass for the whole text.
-        const QString error = file_->errorString();
-        Undo();
-        throw IOException(error);
-    }
-}
-
-void TextOutputStream::Close() {
-    if (state_ == State::Saved) return;
-    if (state_ == State::Undone)
-        throw IOException(QStringLiteral("The file could not be written."));
-    QString error = QStringLiteral("The file is closed.");
-    bool written = false;
-    if (file_ && file_->isOpen()) {
-        written = file_->flush();
-        error = file_->errorString();
-        const qint64 length = file_->pos();
-        file_->close();
-        written = written && file_->error() == QFileDevice::NoError;
-        // Written in place: the earlier file's tail beyond the new text goes.
-        if (written && target_.way == Way::InPlace && ::ftruncate(target_.fd, length) != 0) {
-            written = false;
-            error = QString::fromLocal8Bit(std::strerror(errno));
-        }
-    }
-    if (!written) {
-        Undo();
-        throw IOException(error);
-    }
-    if (target_.way == Way::Replace &&
-        ::rename(target_.temporary.constData(), target_.path.constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        Undo();
-        throw IOException(why);
-    }
-    state_ = State::Saved;
-    CloseDescriptor();
-}
-
-QString AppleDoubleSubject(const QString& name) {
-    return name.startsWith(QLatin1String("._")) ? name.mid(2) : QString();
-}
-
-QString AppleDoubleCompanion(const QString& name) {
-    return QLatin1String("._") + name;
-}
-
-FileDates ReadFileDates(const QString& path) {
-    FileDates dates;
-    struct statx info {};
-    if (statx(AT_FDCWD, EncodePath(path).constData(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
-        return dates;
-    const auto toDate = [](const struct statx_timestamp& t) {
-        return QDateTime::fromMSecsSinceEpoch(t.tv_sec * 1000 + t.tv_nsec / 1000000);
-    };
-    if ((info.stx_mask & STATX_BTIME) != 0) dates.created = toDate(info.stx_btime);
-    if ((info.stx_mask & STATX_MTIME) != 0) dates.modified = toDate(info.stx_mtime);
-    return dates;
-}
 
 namespace {
 
@@ -290,22 +44,6 @@ bool SameStamp(const struct stat& a, const struct stat& b) {
            a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-QString JoinPath(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-quint32 BigEndian32(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
-}
-
-// The file type from Finder-information bytes; nullopt when there are fewer than four.
-std::optional<QString> TypeFromFinderInfo(const QByteArray& info) {
-    if (info.size() < 4) return std::nullopt;
-    if (BigEndian32(info.constData()) == 0) return QString();
-    return QString::fromLatin1(info.constData(), 4);
-}
-
 std::optional<QByteArray> ReadXattr(const QString& path, const char* name, bool followLinks) {
     const QByteArray native = EncodePath(path);
     WillReadVolume(native);
@@ -314,35 +52,6 @@ std::optional<QByteArray> ReadXattr(const QString& path, const char* name, bool 
                                   : ::lgetxattr(native.constData(), name, buffer, sizeof buffer);
     if (n < 0) return std::nullopt;
     return QByteArray(buffer, static_cast<qsizetype>(n));
-}
-
-// The Finder-information entry (entry id 9) of an AppleDouble file. Only the header, the
-// table up to that entry and the entry itself are read; a table that claims more entries than
-// any Mac writes is not searched beyond the first few, so a hostile companion costs little.
-std::optional<QByteArray> ReadAppleDoubleFinderInfo(const QString& path) {
-    constexpr quint32 kAppleDoubleMagic = 0x00051607;
-    constexpr quint32 kFinderInfoId = 9;
-    constexpr int kHeaderSize = 26;
-    constexpr int kEntrySize = 12;
-    constexpr int kMaxEntriesLooked = 16;
-    constexpr int kFinderInfoBytes = 32;
-    // Only a regular file is opened: a FIFO or device named "._x" must not hold up a walk.
-    const RegularFileReader file(path);
-    const QByteArray header = file.Read(0, kHeaderSize);
-    if (header.size() < kHeaderSize || BigEndian32(header.constData()) != kAppleDoubleMagic)
-        return std::nullopt;
-    const auto* u = reinterpret_cast<const unsigned char*>(header.constData());
-    const int entries = std::min((u[24] << 8) | u[25], kMaxEntriesLooked);
-    // A table cut short is read as far as it goes.
-    const QByteArray table = file.Read(kHeaderSize, qint64(entries) * kEntrySize);
-    for (qsizetype at = 0; at + kEntrySize <= table.size(); at += kEntrySize) {
-        const char* e = table.constData() + at;
-        if (BigEndian32(e) != kFinderInfoId) continue;
-        // What lies within the file is taken, as a short read of the entry would give it.
-        return file.Read(BigEndian32(e + 4),
-                         std::min<quint32>(BigEndian32(e + 8), kFinderInfoBytes));
-    }
-    return std::nullopt;
 }
 
 // The last part of `path`; the path itself when it has no "/".
@@ -575,110 +284,11 @@ QString FolderItem::DisplayPathMBS(const QString& delimiter) const {
 }
 
 std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {
-    const int fd = OpenRegular(path_);
-    if (fd < 0) return nullptr;
-    auto file = AdoptDescriptor(fd, QIODevice::ReadOnly);
-    return file ? std::make_unique<TextInputStream>(std::move(file)) : nullptr;
+    return TextInputStream::Open(path_);
 }
-
-namespace {
-
-// The path a chain of links at `path` ends in, the missing name a dangling link names included;
-// empty for a loop.
-QByteArray FollowLinks(QByteArray path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        QByteArray target(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
-        if (n <= 0 || n >= target.size()) return {};
-        target.truncate(n);
-        path = target.startsWith('/') ? target : path.left(path.lastIndexOf('/') + 1) + target;
-    }
-    return {};
-}
-
-// Whether the user may write the existing file `st` at `path`. Root may write any file, so for
-// root the owner's write bit decides: a file its owner may not write is taken as read-only.
-bool MayWrite(const QByteArray& path, const struct stat& st) {
-    if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0) return false;
-    return ::geteuid() != 0 || (st.st_mode & S_IWUSR) != 0;
-}
-
-// Above this an earlier file's content is not held in memory to be put back.
-constexpr off_t kMostKeptInMemory = 64 * 1024 * 1024;
-
-}  // namespace
 
 std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {
-    const QByteArray native = EncodePath(path_);
-    if (native.isEmpty()) return nullptr;
-    const auto made = [](TextOutputStream::Target target) -> std::unique_ptr<TextOutputStream> {
-        std::unique_ptr<TextOutputStream> stream(new TextOutputStream(std::move(target)));
-        return stream->file_ ? std::move(stream) : nullptr;  // else destroyed, so undone
-    };
-    TextOutputStream::Target target;
-    // Only a regular file is written: anything else already there (a FIFO, a device, a
-    // socket) is refused before it is opened, and again on the descriptor should one have
-    // been swapped in; O_NONBLOCK keeps such a FIFO from holding up the open.
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0) {
-        if (errno != ENOENT) return nullptr;
-        // A new file, where the path (or the dangling link there) leads; created here, so a
-        // failure removes it again.
-        target.path = FollowLinks(native);
-        if (target.path.isEmpty()) return nullptr;
-        target.fd = ::open(target.path.constData(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-        if (target.fd < 0) return nullptr;
-        return made(std::move(target));
-    }
-    if (!S_ISREG(st.st_mode) || !MayWrite(native, st)) return nullptr;
-    char real[PATH_MAX];
-    if (::realpath(native.constData(), real) == nullptr) return nullptr;
-    target.path = real;
-    // Usually the new text goes to a temporary file beside the earlier one (beside the file a
-    // link leads to), renamed over it at Close. Its name is short, so beside the longest names
-    // too.
-    if (st.st_nlink == 1) {
-        QByteArray temporary =
-            target.path.left(target.path.lastIndexOf('/') + 1) + ".kelvaro-XXXXXX";
-        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd >= 0) {
-            ::fchmod(fd, st.st_mode & 07777);
-            target.way = TextOutputStream::Way::Replace;
-            target.fd = fd;
-            target.temporary = temporary;
-            return made(std::move(target));
-        }
-    }
-    // A file with other names (which all see the new text only so), or no room for a temporary
-    // file beside it (a folder only the file in it may be written, a full disk): written in
-    // place, with the earlier content kept to be put back should the save fail.
-    if (st.st_size > kMostKeptInMemory) return nullptr;
-    target.way = TextOutputStream::Way::InPlace;
-    target.fd = ::open(target.path.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (target.fd < 0) return nullptr;
-    struct stat opened {};
-    if (::fstat(target.fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        opened.st_dev != st.st_dev || opened.st_ino != st.st_ino ||
-        opened.st_size > kMostKeptInMemory) {
-        ::close(target.fd);
-        return nullptr;
-    }
-    target.status = opened;
-    target.earlier = QByteArray(qsizetype(opened.st_size), Qt::Uninitialized);
-    for (qsizetype done = 0; done < target.earlier.size();) {
-        const ssize_t n = ::pread(target.fd, target.earlier.data() + done,
-                                  size_t(target.earlier.size() - done), done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(target.fd);
-            return nullptr;
-        }
-        done += n;
-    }
-    return made(std::move(target));
+    return TextOutputStream::Create(path_);
 }
 
 std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {
@@ -686,12 +296,6 @@ std::shared_ptr<Picture> FolderItem::OpenAsPicture() const {
     if (image.isNull()) return nullptr;
     return std::make_shared<Picture>(std::move(image));
 }
-
-QString ExecutablePath() {
-    const QString& installed = CurrentServices().executablePath;
-    return installed.isEmpty() ? QCoreApplication::applicationFilePath() : installed;
-}
-
 FolderItemPtr MacPathItem(const QString& macPath) {
     QStringList parts;
     for (const QString& part : macPath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
@@ -716,11 +320,6 @@ FolderItemPtr GetFolderItem(const QString& path, int pathMode) {
 FolderItemPtr SpecialFolder::Applications() {
     FolderItemPtr folder = MacPathItem(QStringLiteral("/Applications"));
     return folder->Directory() ? folder : nullptr;
-}
-
-FolderItemPtr Volume(int index) {
-    if (index != 0) return nullptr;
-    return FolderItem::Make(MacRoot());
 }
 
 }  // namespace rb

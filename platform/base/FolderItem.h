@@ -1,10 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
-
-#include <QByteArray>
-#include <QDateTime>
-#include <QFile>
 #include <QMetaType>
 #include <QString>
 #include <memory>
@@ -18,72 +13,8 @@ class Picture;
 class FolderItem;
 using FolderItemPtr = std::shared_ptr<FolderItem>;
 
-// A reading stream over a text file.
-class TextInputStream {
-  public:
-    explicit TextInputStream(std::unique_ptr<QFile> file) : file_(std::move(file)) {}
-    // The rest of the file, bytes unchanged (no encoding conversion).
-    QByteArray ReadAll();
-    // The next line without its ending (LF, CR LF or CR), each byte one character (ASCII and
-    // Latin-1 read alike); empty at the end of the file.
-    QString ReadLine();
-    // True when nothing is left to read.
-    bool EndOfFile() const;
-    void Close();
-
-  private:
-    std::unique_ptr<QFile> file_;
-};
-
-// A writing stream over a text file, in UTF-8. Failures raise IOException, so a report that
-// could not be written is never taken for saved. Nothing is final before Close succeeds: a
-// failed write or Close, or a stream destroyed unclosed, leaves the path as it was before
-// CreateTextFile (an earlier file with its content and its links, or no file at all).
-class TextOutputStream {
-  public:
-    ~TextOutputStream();
-    TextOutputStream(const TextOutputStream&) = delete;
-    TextOutputStream& operator=(const TextOutputStream&) = delete;
-
-    // `text` and EndOfLine().
-    void WriteLine(const QString& text);
-    // Writes what is buffered and makes the file final. After a failure (here or in WriteLine)
-    // it raises IOException again; after a success it does nothing.
-    void Close();
-
-  private:
-    friend class FolderItem;
-    // How the file written stands to what was at the path before.
-    enum class Way {
-        Create,   // a new file at `path`, removed again on failure
-        Replace,  // a new file at `temporary`, renamed over `path` at Close
-        InPlace,  // the earlier file itself; its `earlier` bytes and times are put back on failure
-    };
-    struct Target {
-        Way way = Way::Create;
-        int fd = -1;  // the file being written; the stream closes it
-        QByteArray path;
-        QByteArray temporary;
-        QByteArray earlier;
-        struct stat status {};  // the earlier file's, for InPlace
-    };
-    explicit TextOutputStream(Target target);
-    // Takes back everything written and closes the file.
-    void Undo();
-    void CloseDescriptor();
-
-    Target target_;
-    std::unique_ptr<QFile> file_;
-    enum class State { Open, Saved, Undone } state_ = State::Open;
-};
-
-// Creation and modification time of a file; either may be unknown (nullopt).
-struct FileDates {
-    std::optional<QDateTime> created;
-    std::optional<QDateTime> modified;
-};
-// The file's dates from statx; the creation date only where the file system keeps one.
-FileDates ReadFileDates(const QString& path);
+class TextInputStream;
+class TextOutputStream;
 
 // A file or folder by path; it need not exist. Navigation that cannot give an item
 // returns nullptr, which callers treat as nil. An item is either resolved (a symbolic link
@@ -190,45 +121,6 @@ namespace SpecialFolder {
 // The Mac's Applications folder; nullptr when it is missing.
 FolderItemPtr Applications();
 }  // namespace SpecialFolder
-// A regular file at `path` (links followed), open for reading pieces at given offsets. Never
-// opens anything else: a device or FIFO is not even opened, and a file swapped for one between
-// the check and the open is refused too.
-class RegularFileReader {
-  public:
-    explicit RegularFileReader(const QString& path);
-    ~RegularFileReader();
-    RegularFileReader(const RegularFileReader&) = delete;
-    RegularFileReader& operator=(const RegularFileReader&) = delete;
-
-    bool Open() const { return fd_ >= 0; }
-    // The open file's status (size, identity, times).
-    const struct stat& Status() const { return status_; }
-    // `length` bytes at `offset`, or fewer at the file's end or a read error.
-    QByteArray Read(qint64 offset, qint64 length) const;
-
-  private:
-    int fd_ = -1;
-    QByteArray path_;
-    struct stat status_ {};
-};
-
-// The bytes of the regular file at `path` (links followed), when it holds at most `maxBytes`.
-// nullopt when it is missing, unreadable, larger, or no regular file (folder, FIFO, device,
-// socket). Never blocks on opening and never opens anything but a regular file.
-std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes);
-
-// An AppleDouble copy keeps the Finder data of "name" in a companion file "._name" beside it.
-// The name whose data the companion `name` would hold ("x" for "._x"); empty for any other name.
-QString AppleDoubleSubject(const QString& name);
-// The companion's name for the item `name`.
-QString AppleDoubleCompanion(const QString& name);
-
-// The mounted volume at `index`; 0 is the boot volume (the Mac's root folder).
-FolderItemPtr Volume(int index);
-
-// Path of the running executable (Services::executablePath); inside a bundle that is
-// Contents/MacOS/<name>.
-QString ExecutablePath();
 
 }  // namespace rb
 

@@ -1,11 +1,18 @@
 #include "platform/base/MainBundle.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include "platform/base/RuntimeException.h"
+#include "platform/base/Services.h"
 
 namespace rb {
+
+QString ExecutablePath() {
+    const QString& installed = CurrentServices().executablePath;
+    return installed.isEmpty() ? QCoreApplication::applicationFilePath() : installed;
+}
 
 QString MainBundlePath(const QString& name) {
     const QString exe = ExecutablePath();

@@ -9,6 +9,10 @@
 // layout; everything else asks here.
 namespace rb {
 
+// Path of the running executable (Services::executablePath); inside a bundle that is
+// Contents/MacOS/<name>.
+QString ExecutablePath();
+
 // The path of `name` ("Info.plist", "Resources", "PlugIns") in the running executable's
 // Contents folder (ExecutablePath()); empty when the executable is unknown. Need not exist.
 QString MainBundlePath(const QString& name);

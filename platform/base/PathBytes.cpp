@@ -113,4 +113,8 @@ QString DisplayPath(const QString& path) {
     return out;
 }
 
+QString JoinPath(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
 }  // namespace rb

@@ -16,5 +16,7 @@ QString DecodePath(const QByteArray& bytes);
 QByteArray EncodePath(const QString& path);
 // `path` for display: each carried byte shown as U+FFFD.
 QString DisplayPath(const QString& path);
+// `name` inside `folder`, with one "/" between them however `folder` ends.
+QString JoinPath(const QString& folder, const QString& name);
 
 }  // namespace rb

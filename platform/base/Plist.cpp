@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/base/FolderItem.h"
+#include "platform/base/RegularFile.h"
 
 namespace rb {
 

@@ -5,7 +5,7 @@
 #include <QtGlobal>
 #include <optional>
 
-#include "platform/base/FolderItem.h"
+#include "platform/base/RegularFile.h"
 
 namespace rb {
 

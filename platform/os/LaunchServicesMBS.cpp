@@ -38,10 +38,6 @@ QString Canonical(const QString& path) {
     return canonical;
 }
 
-QString Join(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 bool Inside(const QString& canonicalPath, const QString& canonicalRoot) {
     if (canonicalPath.isEmpty()) return false;
     if (canonicalRoot == QLatin1String("/")) return true;
@@ -64,7 +60,7 @@ FolderItemPtr LaunchServicesFindApplicationForInfoMBS(const QString& /*creator*/
                                                       const QString& /*name*/) {
     if (bundleID.isEmpty()) return nullptr;
     const QString volume = Canonical(MacRoot());
-    const QString applications = Join(MacRoot(), QStringLiteral("Applications"));
+    const QString applications = JoinPath(MacRoot(), QStringLiteral("Applications"));
     // Everything followed must resolve inside this folder, itself inside the Mac volume.
     const QString root = Canonical(applications);
     if (!Inside(root, volume)) return nullptr;
@@ -75,7 +71,7 @@ FolderItemPtr LaunchServicesFindApplicationForInfoMBS(const QString& /*creator*/
 
     // A bundle counts only when its Info.plist, links resolved, lies inside the root too.
     const auto matches = [&](const QString& bundle) {
-        const QString plist = Canonical(Join(bundle, QStringLiteral("Contents/Info.plist")));
+        const QString plist = Canonical(JoinPath(bundle, QStringLiteral("Contents/Info.plist")));
         if (!Inside(plist, root) || !FirstVisit(seen, plist)) return false;
         return PlistString(plist, QStringLiteral("CFBundleIdentifier"))
                    .compare(bundleID, Qt::CaseInsensitive) == 0;
@@ -97,7 +93,7 @@ FolderItemPtr LaunchServicesFindApplicationForInfoMBS(const QString& /*creator*/
                     ::closedir(dir);
                     return nullptr;
                 }
-                const QString path = Join(folder, DecodePath(name));
+                const QString path = JoinPath(folder, DecodePath(name));
                 const QByteArray native = EncodePath(path);
                 struct stat st {};
                 if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/RegularFile.h"
 #include "platform/base/Runtime.h"
 #include "platform/base/Services.h"
 #include "platform/os/CpuFamily.h"

@@ -16,7 +16,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/BigEndian.h"
 #include "platform/base/Plist.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/VolumeReader.h"
 
 namespace rb {
@@ -31,11 +33,6 @@ constexpr qint64 kMaxIcnsBytes = 32 * 1024 * 1024;
 constexpr qint64 kMaxEntryBytes = 4 * 1024 * 1024;
 constexpr int kMaxEntries = 128;
 constexpr int kMaxPixels = 1024;
-
-quint32 BigEndian32(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return (quint32{u[0]} << 24) | (quint32{u[1]} << 16) | (quint32{u[2]} << 8) | u[3];
-}
 
 constexpr quint32 Type(const char (&t)[5]) {
     return (quint32(static_cast<unsigned char>(t[0])) << 24) |

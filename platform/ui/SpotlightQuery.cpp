@@ -19,6 +19,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/base/AppleDouble.h"
 #include "platform/base/PathBytes.h"
 #include "platform/base/SignalStack.h"
 #include "platform/base/System.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <utility>
 
-#include "platform/base/FolderItem.h"
+#include "platform/base/MainBundle.h"
 #include "platform/base/Services.h"
 #include "platform/update/FeedWire.h"
 

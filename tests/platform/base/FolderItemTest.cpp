@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include "platform/base/AppleDouble.h"
 #include "platform/base/FolderItem.h"
 #include "platform/base/PathBytes.h"
 #include "platform/base/RuntimeException.h"

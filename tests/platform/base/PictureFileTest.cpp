@@ -8,6 +8,8 @@
 #include "platform/base/FolderItem.h"
 #include "platform/base/Picture.h"
 #include "platform/base/RuntimeException.h"
+#include "platform/base/TextStreams.h"
+#include "platform/base/Volumes.h"
 
 namespace {
 

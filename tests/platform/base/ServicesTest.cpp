@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "mock/FakeServices.h"
-#include "platform/base/FolderItem.h"
+#include "platform/base/MainBundle.h"
 #include "platform/base/Services.h"
 #include "platform/base/System.h"
 

@@ -15,6 +15,7 @@
 
 #include "platform/base/FolderItem.h"
 #include "platform/base/RuntimeException.h"
+#include "platform/base/TextStreams.h"
 #include "support/FileFailures.h"
 
 // Readable failure messages.
