@@ -77,6 +77,7 @@ QByteArray RegularFileReader::Read(qint64 offset, qint64 length) const {
 
 std::optional<QByteArray> RegularFileReader::ReadAll(qint64 maxBytes) const {
     if (fd_ < 0 || maxBytes < 0 || status_.st_size > maxBytes) return std::nullopt;
+    WillReadVolume(path_);
     // The size may change while reading; one byte beyond the bound tells a file that grew.
     QByteArray bytes(static_cast<qsizetype>(std::min<qint64>(status_.st_size, maxBytes) + 1),
                      Qt::Uninitialized);
