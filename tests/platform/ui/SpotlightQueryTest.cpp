@@ -21,7 +21,9 @@
 #include <thread>
 
 #include "platform/base/PathBytes.h"
+#include "platform/base/RuntimeException.h"
 #include "platform/os/TestTree.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/SpotlightQuery.h"
 #include "support/ProcessLimit.h"
 #include "support/Wait.h"
@@ -199,6 +201,30 @@ TEST_F(SpotlightQueryTest, AVolumeWithoutApplicationsStillReportsTheEndOfTheGath
     Drain();
     EXPECT_EQ(events, 1);
     EXPECT_EQ(empty, 1);
+}
+
+// Changed is a framework event: an exception escaping its handler reaches the application.
+TEST_F(SpotlightQueryTest, AnExceptionInChangedReachesTheApplication) {
+    struct RecordingApp : rb::Application {
+        bool Event_UnhandledException(const rb::RuntimeException& error) override {
+            seen << error.ClassName();
+            return true;
+        }
+        QStringList seen;
+    } app;
+    int argc = 0;
+    rb::RuntimeInit(argc, nullptr);
+    rb::RuntimeRegisterAppObject(&app);
+    query.OnChanged = [this](rb::SpotlightQuery&, const auto&, const auto&, const auto&) {
+        ++events;
+        throw rb::NilObjectException();
+    };
+    query.SetQuery(kProgramsQuery);
+    query.Run();
+    const bool ended = QTest::qWaitFor([this] { return events > 0; }, 10000);
+    rb::RuntimeRegisterAppObject(nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(app.seen, QStringList{QStringLiteral("NilObjectException")});
 }
 
 // Names that are no UTF-8 come back as the very bytes, and their items exist.
