@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "platform/base/AppleDouble.h"
@@ -101,11 +102,21 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
+    // With no thread to be had (the process limit reached) the gathering ends at once with
+    // nothing found, and the query watches nothing.
     void Start() {
-        std::thread(rb::WithSignalStack([self = shared_from_this()]() mutable {
-            self->Main();
-            self.reset();  // the last owner, once Stop has come: its descriptors close here
-        })).detach();
+        try {
+            std::thread(rb::WithSignalStack([self = shared_from_this()]() mutable {
+                self->Main();
+                self.reset();  // the last owner, once Stop has come: its descriptors close here
+            })).detach();
+        } catch (const std::system_error& error) {
+            if (wake_ >= 0) ::close(wake_);
+            wake_ = -1;
+            System::DebugLog(QStringLiteral("SpotlightQuery: no thread for the walk: ") +
+                             QString::fromLocal8Bit(error.what()));
+            Flush(true, true);
+        }
     }
 
     // On the main thread: from now on nothing is posted to the owner, and the thread ends at
@@ -581,7 +592,7 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
     SpotlightQuery* owner_;     // under mutex_; nullptr once stopped
     std::vector<quint32> fed_;  // under mutex_
     std::atomic<bool> stop_{false};
-    const int wake_;  // an eventfd: Stop and fed events end the wait
+    int wake_;  // an eventfd: Stop and fed events end the wait; set before the thread starts
     int notify_ = -1;
 };
 

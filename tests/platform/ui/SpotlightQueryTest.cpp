@@ -1,5 +1,6 @@
 // The metadata query's stand-in on a fake Mac volume: what it finds, what it never enters,
 // later changes, and stopping.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,8 +21,11 @@
 #include <thread>
 
 #include "platform/base/PathBytes.h"
+#include "platform/base/RuntimeException.h"
 #include "platform/os/TestTree.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/SpotlightQuery.h"
+#include "support/ProcessLimit.h"
 #include "support/Wait.h"
 
 namespace {
@@ -197,6 +203,30 @@ TEST_F(SpotlightQueryTest, AVolumeWithoutApplicationsStillReportsTheEndOfTheGath
     EXPECT_EQ(empty, 1);
 }
 
+// Changed is a framework event: an exception escaping its handler reaches the application.
+TEST_F(SpotlightQueryTest, AnExceptionInChangedReachesTheApplication) {
+    struct RecordingApp : rb::Application {
+        bool Event_UnhandledException(const rb::RuntimeException& error) override {
+            seen << error.ClassName();
+            return true;
+        }
+        QStringList seen;
+    } app;
+    int argc = 0;
+    rb::RuntimeInit(argc, nullptr);
+    rb::RuntimeRegisterAppObject(&app);
+    query.OnChanged = [this](rb::SpotlightQuery&, const auto&, const auto&, const auto&) {
+        ++events;
+        throw rb::NilObjectException();
+    };
+    query.SetQuery(kProgramsQuery);
+    query.Run();
+    const bool ended = QTest::qWaitFor([this] { return events > 0; }, 10000);
+    rb::RuntimeRegisterAppObject(nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(app.seen, QStringList{QStringLiteral("NilObjectException")});
+}
+
 // Names that are no UTF-8 come back as the very bytes, and their items exist.
 TEST_F(SpotlightQueryTest, ForeignNamesAreFoundByTheirBytes) {
     const QString apps = tree.Path(QStringLiteral("Applications/"));
@@ -276,6 +306,45 @@ TEST_F(SpotlightQueryTest, AQueryDestroyedWhileWalkingEndsCleanly) {
     running->Run();
     delete running;
     QCoreApplication::processEvents();
+}
+
+// With no thread to be had (the user's process limit reached), Run still ends the gathering,
+// with nothing found, so that the scan goes on with its own walk; and it keeps no descriptor.
+// In a process of its own, held by the process limit.
+TEST_F(SpotlightQueryTest, NoThreadToBeHadEndsTheGatheringWithNothingFound) {
+    if (!ProcessLimitCanHold()) GTEST_SKIP() << "no process limit can hold here";
+    App(QStringLiteral("Applications/Mail.app"));
+    const auto run = [this] {
+        const auto fail = [](const char* what) {
+            std::fprintf(stderr, "%s\n", what);
+            std::_Exit(1);
+        };
+        const auto openDescriptors = [] {
+            int open = 0;
+            for (int fd = 0; fd < 1024; ++fd)
+                if (::fcntl(fd, F_GETFD) != -1) ++open;
+            return open;
+        };
+        rlimit limit{};
+        if (const char* why = HoldWithNoThreadToBeHad(limit)) fail(why);
+        const int before = openDescriptors();
+        query.SetQuery(kProgramsQuery);
+        try {
+            query.Run();
+        } catch (const std::exception& e) {
+            fail(e.what());
+        }
+        if (!QTest::qWaitFor([this] { return events > 0; }, 10000))
+            fail("the gathering never ended");
+        Drain();
+        if (events != 1 || !found.empty()) fail("not one event with nothing found");
+        if (openDescriptors() != before) fail("a descriptor was left open");
+        query.Stop();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 // Another file system mounted inside the volume is not entered: /dev (devtmpfs) holds /dev/shm
