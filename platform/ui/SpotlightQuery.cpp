@@ -40,10 +40,6 @@ constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED
                                 IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
                                 IN_ONLYDIR | IN_DONT_FOLLOW;
 
-QString Join(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 }  // namespace
 
 FolderItemPtr SpotlightItem::File() const {
@@ -90,7 +86,7 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
            Seams seams)
         : generation_(generation),
           root_(std::move(root)),
-          applications_(Join(root_, QStringLiteral("Applications"))),
+          applications_(JoinPath(root_, QStringLiteral("Applications"))),
           selection_(selection),
           seams_(std::move(seams)),
           owner_(owner),
@@ -183,7 +179,7 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
     }
 
     bool Below(const QString& path, const QString& folder) const {
-        return path.startsWith(Join(folder, QString()));
+        return path.startsWith(JoinPath(folder, QString()));
     }
     bool InApplications(const QString& folder) const {
         return folder == applications_ || Below(folder, applications_);
@@ -360,7 +356,7 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
     // A watched folder no longer at its path: what was found below it there is gone.
     void Lose(const QString& folder) {
         ForgetBelow(folder);
-        const QString below = Join(folder, QString());
+        const QString below = JoinPath(folder, QString());
         for (auto it = listings_.begin(); it != listings_.end();) {
             if (it.key() == folder || it.key().startsWith(below)) {
                 Unwatch(it.key(), true);  // one that moved along with it
@@ -445,7 +441,7 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
             bool resultHere = false;
             for (const QString& name : *names) {
                 if (Stopping()) return;
-                const QString path = Join(next.folder, name);
+                const QString path = JoinPath(next.folder, name);
                 switch (Classify(path, name, listed)) {
                     case Kind::ResultFolder:
                         Found(path);
@@ -483,7 +479,7 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
         const QSet<QString> before = listings_.value(folder);
         if (!names) {  // gone, also when the kernel's word of it was dropped
             Unwatch(folder, true);
-            for (const QString& name : before) ForgetUnder(Join(folder, name));
+            for (const QString& name : before) ForgetUnder(JoinPath(folder, name));
             listings_.remove(folder);
             lost_.insert(folder);
             lostNow_ << folder;
@@ -494,7 +490,7 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
         for (const QString& name : recheck)
             if (now.contains(name)) look.insert(name);
         for (const QString& name : now) {
-            if (before.contains(name) && !lost_.contains(Join(folder, name))) continue;
+            if (before.contains(name) && !lost_.contains(JoinPath(folder, name))) continue;
             look.insert(name);
             // A companion that came later may make its item an application.
             const QString subject = AppleDoubleSubject(name);
@@ -502,7 +498,7 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
         }
         for (const QString& name : std::as_const(look)) {
             if (Stopping()) return;
-            const QString path = Join(folder, name);
+            const QString path = JoinPath(folder, name);
             const Kind kind =
                 Classify(path, name, [&now](const QString& n) { return now.contains(n); });
             if (kind == Kind::Result || kind == Kind::ResultFolder)
@@ -515,7 +511,7 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
         }
         for (const QString& name : before) {
             if (now.contains(name)) continue;
-            ForgetUnder(Join(folder, name));
+            ForgetUnder(JoinPath(folder, name));
         }
         // A watched folder keeps its listing, so that its next change costs only what changed.
         listings_.insert(folder, now);
@@ -529,7 +525,7 @@ class SpotlightQuery::Worker : public std::enable_shared_from_this<Worker> {
     }
 
     void ForgetBelow(const QString& path) {
-        const QString below = Join(path, QString());
+        const QString below = JoinPath(path, QString());
         for (auto it = known_.lower_bound(below); it != known_.end() && it->startsWith(below);) {
             Removed(*it);
             it = known_.erase(it);
