@@ -148,6 +148,11 @@ class CrashTest : public testsupport::XvfbTest {
         if (window->isEmpty()) return 0;
         return xvfb_->XDoTool({QStringLiteral("getwindowpid"), *window}).toLongLong();
     }
+    // Waits for `run` to start and then for its report window; the reporter's process id, or 0.
+    qint64 StartAndWaitForReport(CrashRun& run, QString* window) {
+        if (!run.Process().waitForStarted(10000)) return 0;
+        return WaitForReportWindow(window);
+    }
     bool PressKey(const QString& window, const QString& keys) {
         bool ok = false;
         QStringList args = {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window,
@@ -188,10 +193,8 @@ class CrashCaseTest : public CrashTest, public ::testing::WithParamInterface<Cra
 TEST_P(CrashCaseTest, ShowsReportThenEndsWithOne) {
     const CrashCase& c = GetParam();
     CrashRun run(xvfb_->Display(), {QString::fromUtf8(c.how)});
-    ASSERT_TRUE(run.Process().waitForStarted(10000));
-
     QString window;
-    const qint64 reporter = WaitForReportWindow(&window);
+    const qint64 reporter = StartAndWaitForReport(run, &window);
     ASSERT_GT(reporter, 0) << "no report window\n" << run.Lines().join(u'\n').toStdString();
 
     // The reporter shows this reason for the crashed process, which waits for it.
@@ -301,9 +304,8 @@ class OneReportTest : public CrashTest, public ::testing::WithParamInterface<Sec
 TEST_P(OneReportTest, FirstReportStaysAndEndsWithOne) {
     const SecondFault& c = GetParam();
     CrashRun run(xvfb_->Display(), {QString::fromUtf8(c.how)});
-    ASSERT_TRUE(run.Process().waitForStarted(10000));
     QString window;
-    const qint64 reporter = WaitForReportWindow(&window);
+    const qint64 reporter = StartAndWaitForReport(run, &window);
     ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
     if (c.terminate) run.Process().terminate();
 
@@ -337,9 +339,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, OneReportTest, ::testing::Values(
 // stays until the user closes it, and the process then ends with 1, not with the quit's 0.
 TEST_F(CrashTest, WorkerCrashThenQuitStillEndsWithOne) {
     CrashRun run(xvfb_->Display(), {QStringLiteral("thread-null-quit")});
-    ASSERT_TRUE(run.Process().waitForStarted(10000));
     QString window;
-    const qint64 reporter = WaitForReportWindow(&window);
+    const qint64 reporter = StartAndWaitForReport(run, &window);
     ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
     const QString main = WaitForWindow(QStringLiteral("^kelvaro_crash_main$"));
     ASSERT_FALSE(main.isEmpty());
@@ -372,9 +373,8 @@ class ExitDuringReportTest : public CrashTest, public ::testing::WithParamInterf
 TEST_P(ExitDuringReportTest, HeldBeforeAnyExitHandler) {
     const ExitPath& c = GetParam();
     CrashRun run(xvfb_->Display(), {QStringLiteral("thread-crash-then-exit")});
-    ASSERT_TRUE(run.Process().waitForStarted(10000));
     QString window;
-    const qint64 reporter = WaitForReportWindow(&window);
+    const qint64 reporter = StartAndWaitForReport(run, &window);
     ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
     const QString main = WaitForWindow(QStringLiteral("^kelvaro_crash_main$"));
     ASSERT_FALSE(main.isEmpty());
@@ -428,9 +428,8 @@ class OutsideSignalTest : public CrashTest, public ::testing::WithParamInterface
 TEST_P(OutsideSignalTest, ReportStaysOrStopsAtOnce) {
     const OutsideSignal& c = GetParam();
     CrashRun run(xvfb_->Display(), {QStringLiteral("null")});
-    ASSERT_TRUE(run.Process().waitForStarted(10000));
     QString window;
-    const qint64 reporter = WaitForReportWindow(&window);
+    const qint64 reporter = StartAndWaitForReport(run, &window);
     ASSERT_GT(reporter, 0) << run.Lines().join(u'\n').toStdString();
     const qint64 pid = run.Process().processId();
     // As a terminal sends it: to the program, then (its process group) to the reporter.
