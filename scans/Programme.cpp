@@ -134,7 +134,7 @@ void Programme::List_Change(rb::Listbox&) {
 
 void Programme::RevealButton_Action(rb::PushButton&) {
     // The item is the tag of the row's first cell.
-    scans::RevealSelected(*this,
+    scans::RevealSelected(*this, reads_,
                           [](const rb::Listbox& list, int row) { return list.CellTag(row, 0); });
 }
 

@@ -87,9 +87,9 @@ class Programme : public rb::Window {
     // Whether `element` can be judged without waiting long for the tool; waits a little.
     bool DescriptionReady(const QueueItem& element);
 
-    scans::ToolRuns fileRuns_;
     // The scan's reads of the volume, so that one that stops answering cannot hold the window.
     rb::VolumeReader reads_{rb::YieldToInput};
+    scans::ToolRuns fileRuns_{reads_};
 
     std::unique_ptr<rb::SpotlightQuery> query_;
     rb::Timer* timer_ = nullptr;  // the window's own

@@ -20,6 +20,7 @@
 #include "platform/os/NSWorkspaceMBS.h"
 #include "platform/ui/Listbox.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Yield.h"
 #include "scans/RunsAhead.h"
 #include "shell/Canvases.h"
 
@@ -119,6 +120,9 @@ T TakeLast(std::vector<T>& queue) {
 // waited on briefly by the tick that takes one.
 class ToolRuns {
   public:
+    // The files are looked at by `reads`; waits for the tool let input through.
+    explicit ToolRuns(rb::VolumeReader& reads) : runs_(reads, rb::YieldToInput) {}
+
     // Starts runs for the next elements of `queue` that have none (see StartRunsAhead).
     // `executableOf(element)` is the executable the tool is to read, nil for none; an element
     // whose look-up fails gets no run, as the tick that takes it meets the same fault.
@@ -166,13 +170,14 @@ void RevealFollowsSelection(W& window) {
 }
 
 // Reveal Action: shows the item of the selected row in the file manager; `tagOf(list, row)`
-// reads the item a row carries. A refused request or a row without an item shows nothing.
+// reads the item a row carries. A refused request or a row without an item shows nothing; nor
+// does one whose item `reads` cannot look at in time.
 template <class W, class TagOf>
-void RevealSelected(W& window, TagOf tagOf) {
+void RevealSelected(W& window, rb::VolumeReader& reads, TagOf tagOf) {
     try {
         rb::Listbox* list = window.List();
         if (auto item = tagOf(*list, list->ListIndex()).template value<rb::FolderItemPtr>())
-            rb::NSWorkspaceMBS::selectFile(item);
+            rb::NSWorkspaceMBS::selectFile(item, reads);
     } catch (const rb::NSExceptionMBS&) {
     } catch (const rb::RuntimeException&) {
     }

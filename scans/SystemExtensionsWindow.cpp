@@ -59,7 +59,8 @@ void SystemExtensionsWindow::List_Change(rb::Listbox&) {
 
 void SystemExtensionsWindow::RevealButton_Action(rb::PushButton&) {
     // The item is the row's tag.
-    scans::RevealSelected(*this, [](const rb::Listbox& list, int row) { return list.RowTag(row); });
+    scans::RevealSelected(*this, reads_,
+                          [](const rb::Listbox& list, int row) { return list.RowTag(row); });
 }
 
 bool SystemExtensionsWindow::hKEXT_MouseDown(rb::Canvas&, int, int) {

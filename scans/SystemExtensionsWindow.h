@@ -62,7 +62,7 @@ class SystemExtensionsWindow : public rb::Window {
     bool DescriptionReady();
 
     rb::Timer* timer_ = nullptr;  // the window's own
-    scans::ToolRuns fileRuns_;
     // The scan's reads of the volume, so that one that stops answering cannot hold the window.
     rb::VolumeReader reads_{rb::YieldToInput};
+    scans::ToolRuns fileRuns_{reads_};
 };

@@ -17,10 +17,15 @@ QStringList Arguments(const QStringList& paths) {
     return QStringList{QStringLiteral("-b"), QStringLiteral("--")} + paths;
 }
 
+// How often a wait for the tool lets the caller's `waiting` run: well within a frame.
+constexpr std::chrono::milliseconds kWaitSlice{4};
+
 // Whether `path` can be looked at, and what it is now; links are not followed, as `file`
 // does not follow them either.
 bool StatusOf(const QString& path, struct stat* status) {
-    return ::lstat(EncodePath(path).constData(), status) == 0;
+    const QByteArray native = EncodePath(path);
+    WillReadVolume(native);
+    return ::lstat(native.constData(), status) == 0;
 }
 
 // The volume an item lies on; items that cannot be looked at share one.
@@ -50,6 +55,16 @@ QString FileToolOutput(const FolderItem& item) {
                                    .value_or(QByteArray()));
 }
 
+std::optional<FileToolRuns::Status> FileToolRuns::Look(const QString& path) {
+    const auto look = [path] {
+        Status status;
+        status.statted = StatusOf(path, &status.status);
+        return status;
+    };
+    if (reads_ == nullptr) return look();
+    return (*reads_)(path, look);
+}
+
 void FileToolRuns::Start(const std::vector<FolderItem>& items) {
     // Runs whose items have all been taken or dropped are done with.
     std::erase_if(runs_, [this](const std::shared_ptr<Run>& run) {
@@ -57,19 +72,28 @@ void FileToolRuns::Start(const std::vector<FolderItem>& items) {
         if (!run->ended) GiveUp(*run);
         return true;
     });
+    // Each file is looked at before the start, so that any later change shows. The looks may
+    // let input through, which may start or clear runs: the plan is made after them.
+    const int clears = clears_;
+    std::vector<std::pair<QString, Status>> looked;
+    for (const FolderItem& item : items) {
+        const QString path = item.NativePath();
+        if (Find(path) != nullptr || std::any_of(looked.begin(), looked.end(),
+                                                 [&](const auto& l) { return l.first == path; }))
+            continue;
+        const std::optional<Status> status = Look(path);
+        if (clears != clears_) return;
+        if (status) looked.emplace_back(path, *status);  // else described by nothing
+    }
     QStringList paths;
     std::vector<Entry> entries;
     std::vector<dev_t> volumes;
-    for (const FolderItem& item : items) {
-        const QString path = item.NativePath();
-        const auto pending = [&](const Entry& e) { return e.path == path; };
-        if (std::any_of(pending_.begin(), pending_.end(), pending) ||
-            std::any_of(entries.begin(), entries.end(), pending))
-            continue;
+    for (const auto& [path, status] : looked) {
+        if (Find(path) != nullptr) continue;
         Entry entry;
         entry.path = path;
-        // Looked at before the start, so that any later change shows.
-        entry.statted = StatusOf(path, &entry.status);
+        entry.statted = status.statted;
+        entry.status = status.status;
         const dev_t volume = VolumeOf(entry.statted, entry.status);
         if (Refused(volume)) continue;
         if (std::find(volumes.begin(), volumes.end(), volume) == volumes.end())
@@ -98,26 +122,36 @@ void FileToolRuns::Start(const std::vector<FolderItem>& items) {
     }
 }
 
-void FileToolRuns::Await(Run& run, Clock::time_point until) {
-    if (run.ended) return;
-    std::optional<QByteArray> output = run.process->WaitUntil(std::min(until, run.deadline));
-    if (!output) {
-        // Stopped now and never waited for again; its items are described by nothing.
-        if (Clock::now() >= run.deadline) GiveUp(run);
-        return;
+void FileToolRuns::Await(const std::shared_ptr<Run>& run, Clock::time_point until) {
+    const Clock::time_point end = std::min(until, run->deadline);
+    const int clears = clears_;
+    std::optional<QByteArray> output;
+    // Also given up, or stopped to make room, while `waiting_` ran.
+    while (!run->ended) {
+        const Clock::time_point slice = waiting_ ? std::min(end, Clock::now() + kWaitSlice) : end;
+        output = run->process->WaitUntil(slice);
+        if (output) break;
+        if (Clock::now() >= end) {
+            // Stopped now and never waited for again; its items are described by nothing.
+            if (Clock::now() >= run->deadline) GiveUp(*run);
+            return;
+        }
+        waiting_();
+        if (clears != clears_) return;  // whoever waited is done with it
     }
-    run.process.reset();
-    run.ended = true;
-    if (run.alone) {
-        run.output = std::move(*output);
+    if (!output) return;
+    run->process.reset();
+    run->ended = true;
+    if (run->alone) {
+        run->output = std::move(*output);
         return;
     }
     // One line for each path, each ended by a newline; anything else (a warning of the
     // tool's, a run cut short) and no line can be trusted to be its path's.
     QList<QByteArray> lines = output->split('\n');
-    if (lines.size() == run.paths + 1 && lines.last().isEmpty()) {
+    if (lines.size() == run->paths + 1 && lines.last().isEmpty()) {
         lines.removeLast();
-        run.lines = std::move(lines);
+        run->lines = std::move(lines);
     }
 }
 
@@ -132,27 +166,22 @@ bool FileToolRuns::Refused(dev_t volume) const {
     return it != givenUp_.end() && it->second >= kMaxStuck;
 }
 
-bool FileToolRuns::RefusedFor(const FolderItem& item) const {
-    struct stat status {};
-    return Refused(VolumeOf(StatusOf(item.NativePath(), &status), status));
-}
-
-std::vector<FileToolRuns::Run*> FileToolRuns::Going() {
-    std::vector<Run*> going;
-    const auto note = [&](Run* run) {
+std::vector<std::shared_ptr<FileToolRuns::Run>> FileToolRuns::Going() {
+    std::vector<std::shared_ptr<Run>> going;
+    const auto note = [&](const std::shared_ptr<Run>& run) {
         if (std::find(going.begin(), going.end(), run) != going.end()) return;
-        Await(*run, Clock::now());
+        Await(run, Clock::now());  // does not wait, so lets nothing run
         if (!run->ended) going.push_back(run);
     };
-    for (const std::shared_ptr<Run>& run : runs_) note(run.get());
-    for (const Entry& entry : pending_) note(entry.run.get());
+    for (const std::shared_ptr<Run>& run : runs_) note(run);
+    for (const Entry& entry : pending_) note(entry.run);
     return going;
 }
 
 bool FileToolRuns::Room(const std::vector<dev_t>& volumes) {
-    const std::vector<Run*> going = Going();
+    const std::vector<std::shared_ptr<Run>> going = Going();
     return std::all_of(volumes.begin(), volumes.end(), [&](dev_t volume) {
-        const auto on = [&](const Run* run) {
+        const auto on = [&](const std::shared_ptr<Run>& run) {
             return std::find(run->volumes.begin(), run->volumes.end(), volume) !=
                    run->volumes.end();
         };
@@ -163,10 +192,10 @@ bool FileToolRuns::Room(const std::vector<dev_t>& volumes) {
 }
 
 void FileToolRuns::AwaitOneOn(dev_t volume, Clock::time_point until) {
-    for (Run* run : Going()) {
+    for (const std::shared_ptr<Run>& run : Going()) {
         if (std::find(run->volumes.begin(), run->volumes.end(), volume) == run->volumes.end())
             continue;
-        Await(*run, until);
+        Await(run, until);
         return;
     }
 }
@@ -177,57 +206,74 @@ FileToolRuns::Entry* FileToolRuns::Find(const QString& path) {
     return it == pending_.end() ? nullptr : &*it;
 }
 
-FileToolRuns::Entry* FileToolRuns::StartAlone(const FolderItem& item) {
+FileToolRuns::Alone FileToolRuns::StartAlone(const FolderItem& item) {
+    Alone alone;
+    const QString path = item.NativePath();
+    const std::optional<Status> status = Look(path);
+    if (!status) return alone;
+    alone.volume = VolumeOf(status->statted, status->status);
+    if (Refused(alone.volume)) return alone;
+    if (!Room({alone.volume})) {
+        alone.started = Started::NoRoom;
+        return alone;
+    }
+    std::erase_if(pending_, [&](const Entry& e) { return e.path == path; });
     Entry entry;
-    entry.path = item.NativePath();
-    entry.statted = StatusOf(entry.path, &entry.status);
-    const dev_t volume = VolumeOf(entry.statted, entry.status);
-    if (Refused(volume) || !Room({volume})) return nullptr;
-    std::erase_if(pending_, [&](const Entry& e) { return e.path == entry.path; });
+    entry.path = path;
+    entry.statted = status->statted;
+    entry.status = status->status;
     // Not counted among the runs ahead: only the item a caller waits for has one.
     entry.run = std::make_shared<Run>();
     entry.run->paths = 1;
-    entry.run->volumes = {volume};
+    entry.run->volumes = {alone.volume};
     entry.run->alone = true;
     entry.run->deadline = Clock::now() + FileToolLimit();
-    entry.run->process = CurrentProcessRunner().Start(kTool, Arguments({entry.path}));
+    entry.run->process = CurrentProcessRunner().Start(kTool, Arguments({path}));
+    alone.started = Started::Run;
+    alone.run = entry.run;
     pending_.push_back(std::move(entry));
-    return &pending_.back();
+    return alone;
 }
 
 QString FileToolRuns::RunAlone(const FolderItem& item) {
     const Clock::time_point until = Clock::now() + FileToolLimit();
-    Entry* entry = StartAlone(item);
-    while (entry == nullptr) {
-        struct stat status {};
-        const dev_t volume = VolumeOf(StatusOf(item.NativePath(), &status), status);
-        if (Refused(volume) || Clock::now() >= until) return QString();
+    const int clears = clears_;
+    Alone alone = StartAlone(item);
+    while (alone.started == Started::NoRoom) {
+        if (clears != clears_ || Clock::now() >= until) return QString();
         // Every run ends by its deadline, so room comes.
-        AwaitOneOn(volume, until);
-        entry = StartAlone(item);
+        AwaitOneOn(alone.volume, until);
+        alone = StartAlone(item);
     }
-    const std::shared_ptr<Run> run = entry->run;
+    if (alone.started == Started::Nothing || clears != clears_) return QString();
+    const std::shared_ptr<Run> run = alone.run;
     std::erase_if(pending_, [&](const Entry& e) { return e.run == run; });
-    Await(*run, run->deadline);
+    Await(run, run->deadline);
     return QString::fromLatin1(run->output);
 }
 
 bool FileToolRuns::Ready(const FolderItem& item, std::chrono::milliseconds patience) {
     const Clock::time_point until = Clock::now() + patience;
-    Entry* entry = Find(item.NativePath());
-    if (entry == nullptr) entry = StartAlone(item);
-    // No run may start: the volume is refused (nothing to wait for) or others must end first.
-    if (entry == nullptr) return RefusedFor(item);
-    Await(*entry->run, until);
-    const Run& run = *entry->run;
-    if (!run.ended) return false;
+    std::shared_ptr<Run> run;
+    int line = 0;
+    if (const Entry* entry = Find(item.NativePath())) {
+        run = entry->run;
+        line = entry->line;
+    } else {
+        const Alone alone = StartAlone(item);
+        // No run may start: the item is described by nothing, or others must end first.
+        if (alone.started != Started::Run) return alone.started == Started::Nothing;
+        run = alone.run;
+    }
+    Await(run, until);
+    if (!run->ended) return false;
     // A run for this item alone that was given up was held up by this very item.
-    if (run.alone || entry->line < run.lines.size() || (run.givenUp && run.paths == 1)) return true;
+    if (run->alone || line < run->lines.size() || (run->givenUp && run->paths == 1)) return true;
     // Given up for another of its items, or lines of no sure owner: this one is run alone.
-    Entry* alone = StartAlone(item);
-    if (alone == nullptr) return RefusedFor(item);
-    Await(*alone->run, until);
-    return alone->run->ended;
+    const Alone alone = StartAlone(item);
+    if (alone.started != Started::Run) return alone.started == Started::Nothing;
+    Await(alone.run, until);
+    return alone.run->ended;
 }
 
 QString FileToolRuns::Output(const FolderItem& item) {
@@ -237,18 +283,21 @@ QString FileToolRuns::Output(const FolderItem& item) {
     if (it == pending_.end()) return RunAlone(item);
     const Entry entry = std::move(*it);
     pending_.erase(it);
-    struct stat now {};
-    if (!entry.statted || !StatusOf(path, &now) || !SameFile(entry.status, now))
+    const std::optional<Status> now = Look(path);
+    if (!now) return QString();  // the look did not return: described by nothing
+    if (!entry.statted || !now->statted || !SameFile(entry.status, now->status))
         return RunAlone(item);
-    Run& run = *entry.run;
-    Await(run, run.deadline);
-    if (run.givenUp && run.paths == 1) return QString();
-    if (run.alone) return QString::fromLatin1(run.output);
-    if (entry.line >= run.lines.size()) return RunAlone(item);
-    return QString::fromLatin1(run.lines[entry.line] + '\n');
+    const std::shared_ptr<Run> run = entry.run;
+    Await(run, run->deadline);
+    // Not ended: cleared while it was waited for.
+    if (!run->ended || (run->givenUp && run->paths == 1)) return QString();
+    if (run->alone) return QString::fromLatin1(run->output);
+    if (entry.line >= run->lines.size()) return RunAlone(item);
+    return QString::fromLatin1(run->lines[entry.line] + '\n');
 }
 
 void FileToolRuns::Clear() {
+    ++clears_;
     pending_.clear();
     runs_.clear();
 }

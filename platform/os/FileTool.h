@@ -5,12 +5,15 @@
 #include <QString>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/base/FolderItem.h"
 #include "platform/base/ProcessRunner.h"
+#include "platform/base/VolumeReader.h"
 
 namespace rb {
 
@@ -34,6 +37,11 @@ std::chrono::milliseconds FileToolLimit();
 // item alone. No wait lasts longer than FileToolLimit(); Ready lets a caller wait less. Main
 // thread only.
 //
+// Given a reader, the files are looked at by it, and a wait for the tool calls `waiting` every
+// few milliseconds: a file whose look does not return counts as described by nothing, without
+// starting anything. `waiting` may start or clear runs of this object. Without a reader, files
+// are looked at, and the tool waited for, on the calling thread.
+//
 // A run given up may leave a process behind that the kernel cannot end (its read never
 // returns). So that such a volume cannot use up the user's processes, at most kMaxStuck runs
 // touching one volume (device) are given up or still going at any time; once kMaxStuck were
@@ -42,6 +50,8 @@ std::chrono::milliseconds FileToolLimit();
 class FileToolRuns {
   public:
     FileToolRuns() = default;
+    FileToolRuns(VolumeReader& reads, std::function<void()> waiting)
+        : reads_(&reads), waiting_(std::move(waiting)) {}
     FileToolRuns(const FileToolRuns&) = delete;
     FileToolRuns& operator=(const FileToolRuns&) = delete;
 
@@ -52,7 +62,8 @@ class FileToolRuns {
     // for that: the item's run has ended or was given up. An item that no run can describe
     // (none started for it, or its run was given up or printed lines that cannot be matched to
     // its paths) gets a run of its own, started here once its volume has room (not ready
-    // until then). An item of a volume that gets no more runs is ready at once.
+    // until then). An item of a volume that gets no more runs, or whose look did not return,
+    // is ready at once.
     bool Ready(const FolderItem& item, std::chrono::milliseconds patience);
     // FileToolOutput(item), from the pending run for it when it is still valid.
     QString Output(const FolderItem& item);
@@ -75,6 +86,11 @@ class FileToolRuns {
         QByteArray output;        // of a run alone
         QList<QByteArray> lines;  // one per path, when the output matched
     };
+    // What a look at a file found: whether it is there, and what it is.
+    struct Status {
+        bool statted = false;
+        struct stat status {};
+    };
     struct Entry {
         QString path;
         bool statted = false;
@@ -82,28 +98,40 @@ class FileToolRuns {
         std::shared_ptr<Run> run;
         int line = 0;
     };
+    // A look at `path`; nothing when it did not return (or the reader can start no more).
+    std::optional<Status> Look(const QString& path);
     // Waits for `run` until `until` or its deadline, whichever comes first, and gives it up
-    // at its deadline.
-    void Await(Run& run, Clock::time_point until);
+    // at its deadline. Calls `waiting_` meanwhile.
+    void Await(const std::shared_ptr<Run>& run, Clock::time_point until);
     // Stops `run` before its end; it counts against its volumes.
     void GiveUp(Run& run);
     // Whether no more runs are started for `volume`.
     bool Refused(dev_t volume) const;
-    bool RefusedFor(const FolderItem& item) const;
     // Whether a run for items on `volumes` may start now.
     bool Room(const std::vector<dev_t>& volumes);
     // Waits until `until` for one run on `volume` that is still going.
     void AwaitOneOn(dev_t volume, Clock::time_point until);
     // The runs still going (looked at without waiting), each once.
-    std::vector<Run*> Going();
+    std::vector<std::shared_ptr<Run>> Going();
     // The pending entry for `path`, or nullptr.
     Entry* Find(const QString& path);
-    // Runs the tool for `item` alone, in place of any pending entry of it; nullptr when no run
-    // may start for its volume now (then nothing changed).
-    Entry* StartAlone(const FolderItem& item);
+    // What StartAlone did: started a run, found no room on the volume now, or found the item
+    // described by nothing (its volume refused, or its look did not return).
+    enum class Started { Run, NoRoom, Nothing };
+    struct Alone {
+        Started started = Started::Nothing;
+        std::shared_ptr<Run> run;  // on Run
+        dev_t volume = 0;          // of the item, when it could be looked at
+    };
+    // Runs the tool for `item` alone, in place of any pending entry of it. Unless it started
+    // one, nothing changed.
+    Alone StartAlone(const FolderItem& item);
     // What a run for `item` alone says, waiting for it; nothing when its volume is refused.
     QString RunAlone(const FolderItem& item);
 
+    VolumeReader* reads_ = nullptr;
+    std::function<void()> waiting_;
+    int clears_ = 0;                // Clear calls so far: a wait that sees it change stops
     std::map<dev_t, int> givenUp_;  // runs given up, by volume
     std::deque<Entry> pending_;
     std::deque<std::shared_ptr<Run>> runs_;

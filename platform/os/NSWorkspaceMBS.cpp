@@ -9,4 +9,10 @@ bool NSWorkspaceMBS::selectFile(const FolderItemPtr& item) {
     return CurrentFileManager().ShowItem(item->NativePath());
 }
 
+bool NSWorkspaceMBS::selectFile(const FolderItemPtr& item, VolumeReader& reads) {
+    if (!item || !reads(item->NativePath(), [i = *item] { return i.Exists(); }).value_or(false))
+        return false;
+    return CurrentFileManager().ShowItem(item->NativePath());
+}
+
 }  // namespace rb

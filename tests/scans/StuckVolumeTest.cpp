@@ -163,6 +163,43 @@ TEST_F(StuckVolumeScan, ExtensionScanAnswersWhileAReadIsHeld) {
     EXPECT_EQ(w->Reads().StuckThreads(), 1);
 }
 
+// An executable that can no longer be looked at when the `file` tool's runs are planned: the
+// look is held on a reader thread, and the application counts as described by nothing.
+TEST_F(StuckVolumeScan, AStuckLookAtAnExecutableKeepsTheWindowAnswering) {
+    ASSERT_TRUE(root.App(QStringLiteral("Applications/Alpha.app"), {Arch::Ppc}));
+    ASSERT_TRUE(root.App(QStringLiteral("Applications/Hung.app"), {Arch::Ppc}));
+    // Only the looks at the executable itself: the bundle's own reads answer.
+    volume.StickAt("/Hung.app/Contents/MacOS/");
+
+    Programme* w = Programme::Instance();
+    readsOf = &w->Reads();
+    WAIT_FOR(!w->bar()->Visible(), 20000);
+    // The metadata query's walk may hold a read of its own meanwhile, so that the window's
+    // answers while one is held show nothing here: no read on the main thread shows it.
+    EXPECT_EQ(SortedNames(*w->List()), "Alpha");
+    EXPECT_EQ(volume.HeldOnMainThread(), 0);
+    EXPECT_EQ(w->Reads().StuckThreads(), 1);
+}
+
+// "Im Finder zeigen" on an item that stopped answering after it was listed: the window answers
+// while the look is held, and nothing is shown, as for a missing item.
+TEST_F(StuckVolumeScan, RevealOfAnItemThatStoppedAnsweringShowsNothing) {
+    ASSERT_TRUE(root.Bundle(QStringLiteral("Library/Extensions/A.kext"), QStringLiteral("org.a"),
+                            {Arch::Ppc}, MachOType::KextBundle));
+    SystemExtensionsWindow* w = SystemExtensionsWindow::Instance();
+    readsOf = &w->Reads();
+    WAIT_FOR(w->Timer1()->Mode() == rb::Timer::ModeOff, 20000);
+    ASSERT_EQ(w->List()->ListCount(), 1);
+    w->List()->SetSelected(0, true);
+    volume.StickAt("/A.kext");
+
+    w->RevealButton()->Push();
+    EXPECT_EQ(fileManager.shown, QStringList());
+    EXPECT_GT(answeredWhileHeld, 0);
+    EXPECT_EQ(volume.HeldOnMainThread(), 0);
+    EXPECT_EQ(w->Reads().StuckThreads(), 1);
+}
+
 // The same on a real volume whose reads never return, where the machine can mount one: an
 // icon file and a companion that lead onto it hold up a reader thread each in the kernel, the
 // scan ends without them, and the threads end once the volume goes.

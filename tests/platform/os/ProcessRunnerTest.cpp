@@ -22,6 +22,7 @@
 #include "TestTree.h"
 #include "mock/FakeProcessRunner.h"
 #include "mock/FakeServices.h"
+#include "platform/base/VolumeReader.h"
 #include "platform/os/FileTool.h"
 #include "platform/os/PosixProcessRunner.h"
 #include "support/ProcessLimit.h"
@@ -220,6 +221,29 @@ TEST(FileToolTest, AStuckRunIsGivenUpAndItsOtherItemsAreRunAlone) {
     EXPECT_EQ(rb::FileToolOutput(items[1]), QString());
     runs.Start({items[1]});
     EXPECT_EQ(runs.Output(items[1]), QString());
+    EXPECT_TRUE(tool.AllGoneWithin(5000));
+}
+
+// Given a reader, a wait for a run of the tool lets the caller go on all along (`waiting`), also
+// when the description is asked for without a run ahead, and still ends at the limit.
+TEST(FileToolTest, WithAReaderEveryWaitLetsTheCallerGoOn) {
+    StuckFileTool tool;
+    ASSERT_TRUE(tool.Ok());
+    TestTree tree;
+    ServicesLayer layer;
+    layer.services.fileToolLimitMs = 200;
+    tree.Write(QStringLiteral("Stuck"), PpcExecutable());
+    tree.Write(QStringLiteral("Fine"), PpcExecutable());
+    const rb::FolderItem stuck(tree.Path(QStringLiteral("Stuck")));
+    const rb::FolderItem fine(tree.Path(QStringLiteral("Fine")));
+    rb::VolumeReader reads;
+    int waited = 0;
+    rb::FileToolRuns runs(reads, [&] { ++waited; });
+
+    EXPECT_EQ(runs.Output(stuck), QString());
+    // 200 ms in turns of a few: many more than a handful.
+    EXPECT_GE(waited, 10);
+    EXPECT_EQ(runs.Output(fine), QStringLiteral("Mach-O ppc executable\n"));
     EXPECT_TRUE(tool.AllGoneWithin(5000));
 }
 
