@@ -233,15 +233,15 @@ QByteArray BadCrcIcns() {
 
 // A PowerPC application whose icon file is `icns`.
 bool PowerPCAppWithIcon(const QString& root, const QString& name, const QByteArray& icns) {
-    fixtures::BundleSpec spec;
-    spec.executableName = name;
-    spec.executable = fixtures::ThinMachO(Arch::Ppc, MachOType::Executable);
-    spec.rawInfoPlist = fixtures::InfoPlist(
+    fixtures::BundleContents contents;
+    contents.executableName = name;
+    contents.executable = fixtures::ThinMachO(Arch::Ppc, MachOType::Executable);
+    contents.rawInfoPlist = fixtures::InfoPlist(
         {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("example.") + name.toLower()},
          {QStringLiteral("CFBundleExecutable"), name},
          {QStringLiteral("CFBundleIconFile"), name + QStringLiteral(".icns")}});
     const QString bundle = QStringLiteral("%1/Applications/%2.app").arg(root, name);
-    return fixtures::MakeBundle(bundle, spec) &&
+    return fixtures::MakeBundle(bundle, contents) &&
            fixtures::WriteFile(QStringLiteral("%1/Contents/Resources/%2.icns").arg(bundle, name),
                                icns);
 }
@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
 
     {
         QTemporaryDir root;
-        fixtures::BundleSpec big;
+        fixtures::BundleContents big;
         big.executableName = QStringLiteral("Big");
         big.executable = fixtures::ThinMachO(Arch::Ppc, MachOType::Executable);
         big.rawInfoPlist = fixtures::InfoPlist(
@@ -341,15 +341,15 @@ int main(int argc, char** argv) {
             PowerPCApp(root.path(), QString::fromLatin1(name));
         for (const char* name : {"IconA"}) {
             const QString appName = QString::fromLatin1(name);
-            fixtures::BundleSpec spec;
-            spec.executableName = appName;
-            spec.executable = fixtures::ThinMachO(Arch::Ppc, MachOType::Executable);
-            spec.rawInfoPlist = fixtures::InfoPlist(
+            fixtures::BundleContents contents;
+            contents.executableName = appName;
+            contents.executable = fixtures::ThinMachO(Arch::Ppc, MachOType::Executable);
+            contents.rawInfoPlist = fixtures::InfoPlist(
                 {{QStringLiteral("CFBundleExecutable"), appName},
                  {QStringLiteral("CFBundleIconFile"), QStringLiteral("hung.icns")}});
             const QString bundle =
                 root.filePath(QStringLiteral("Applications/%1.app").arg(appName));
-            fixtures::MakeBundle(bundle, spec);
+            fixtures::MakeBundle(bundle, contents);
             fixtures::WriteFile(bundle + QStringLiteral("/Contents/Resources/hung.icns"), "icns");
         }
         for (const char* name : {"HungClassicA", "HungClassicB"})

@@ -71,7 +71,7 @@ class ApplicationScan : public ScanWindowTest {
     void MakeApplications() {
         ASSERT_TRUE(root.App(QStringLiteral("Applications/Alpha.app"), {Arch::Ppc}));
         ASSERT_TRUE(root.App(QStringLiteral("Applications/beta.APP"), {Arch::X86_64}));
-        fixtures::BundleSpec broken;
+        fixtures::BundleContents broken;
         broken.rawInfoPlist = QByteArray("<?xml version=\"1.0\"?><plist><dict><key>CFBundleExec");
         ASSERT_TRUE(
             fixtures::MakeBundle(root.Path(QStringLiteral("Applications/Broken.app")), broken));

@@ -50,16 +50,17 @@ class StuckVolumeScan : public ScanWindowTest {
     // A PowerPC application whose Info.plist names the icon file Resources/app.icns.
     void AppWithIcon(const QString& relative) {
         const QString name = relative.section(u'/', -1).chopped(4);
-        fixtures::BundleSpec spec;
-        spec.rawInfoPlist = QStringLiteral(
-                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">"
-                                "<dict><key>CFBundleExecutable</key><string>%1</string>"
-                                "<key>CFBundleIconFile</key><string>app</string></dict></plist>")
-                                .arg(name)
-                                .toUtf8();
-        spec.executableName = name;
-        spec.executable = fixtures::ThinMachO(Arch::Ppc, MachOType::Executable);
-        ASSERT_TRUE(fixtures::MakeBundle(root.Path(relative), spec));
+        fixtures::BundleContents contents;
+        contents.rawInfoPlist =
+            QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">"
+                "<dict><key>CFBundleExecutable</key><string>%1</string>"
+                "<key>CFBundleIconFile</key><string>app</string></dict></plist>")
+                .arg(name)
+                .toUtf8();
+        contents.executableName = name;
+        contents.executable = fixtures::ThinMachO(Arch::Ppc, MachOType::Executable);
+        ASSERT_TRUE(fixtures::MakeBundle(root.Path(relative), contents));
         ASSERT_TRUE(root.Write(relative + QStringLiteral("/Contents/Resources/app.icns"), "icns"));
     }
 
@@ -252,14 +253,14 @@ TEST_F(FuseVolumeScan, IconsAndCompanionsThatNeverAnswer) {
     ASSERT_TRUE(root.App(QStringLiteral("Applications/Alpha.app"), {Arch::Ppc}));
     ASSERT_TRUE(root.Write(QStringLiteral("Applications/Classic"), "classic"));
     ASSERT_TRUE(LinkToStuck(QStringLiteral("Applications/._Classic"), "companion"));
-    fixtures::BundleSpec spec;
-    spec.rawInfoPlist = QByteArray(
+    fixtures::BundleContents contents;
+    contents.rawInfoPlist = QByteArray(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
         "<key>CFBundleExecutable</key><string>Icon</string>"
         "<key>CFBundleIconFile</key><string>app</string></dict></plist>");
-    spec.executableName = QStringLiteral("Icon");
-    spec.executable = fixtures::ThinMachO(Arch::Ppc, MachOType::Executable);
-    ASSERT_TRUE(fixtures::MakeBundle(root.Path(QStringLiteral("Applications/Icon.app")), spec));
+    contents.executableName = QStringLiteral("Icon");
+    contents.executable = fixtures::ThinMachO(Arch::Ppc, MachOType::Executable);
+    ASSERT_TRUE(fixtures::MakeBundle(root.Path(QStringLiteral("Applications/Icon.app")), contents));
     ASSERT_TRUE(root.MakeDir(QStringLiteral("Applications/Icon.app/Contents/Resources")));
     ASSERT_TRUE(
         LinkToStuck(QStringLiteral("Applications/Icon.app/Contents/Resources/app.icns"), "icon"));

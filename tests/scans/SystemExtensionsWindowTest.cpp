@@ -82,7 +82,7 @@ TEST_F(ExtensionScan, QueuesTheThreeFoldersAndListsTheLastQueuedFirst) {
     ASSERT_TRUE(Kext(sle + QStringLiteral("Parent.kext/Plugins/Helper.bundle"),
                      QStringLiteral("example.helper"), {Arch::Ppc7400}, kBundle));
     ASSERT_TRUE(Kext(sle + QStringLiteral("NoId.kext"), QString(), {Arch::Ppc}));
-    fixtures::BundleSpec noExecutable;
+    fixtures::BundleContents noExecutable;
     noExecutable.identifier = QStringLiteral("example.noexec");
     ASSERT_TRUE(fixtures::MakeBundle(root.Path(sle + QStringLiteral("NoExec.kext")), noExecutable));
     ASSERT_TRUE(Kext(sle + QStringLiteral("Folder/Hidden.kext"), QStringLiteral("example.hidden"),
@@ -180,7 +180,7 @@ TEST_F(ExtensionScan, BrokenPropertyListsAndHostileNames) {
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(cwd.path()));
     const QString le = QStringLiteral("Library/Extensions/");
-    fixtures::BundleSpec broken;
+    fixtures::BundleContents broken;
     broken.rawInfoPlist = QByteArray("bplist00\xd1\x01\x02", 11);
     ASSERT_TRUE(fixtures::MakeBundle(root.Path(le + QStringLiteral("Broken.kext")), broken));
     const QStringList names = fixtures::HostileNames();
@@ -219,7 +219,7 @@ TEST_F(ExtensionScan, LinkedExecutablesAreReadThroughToTheirCode) {
     ASSERT_TRUE(fixtures::MakeLinkedBundle(root.Path(le + QStringLiteral("LinkPPC.kext")),
                                            QStringLiteral("example.ppc"),
                                            "/Library/Code/build - x86_64/Bin"));
-    fixtures::BundleSpec script;
+    fixtures::BundleContents script;
     script.identifier = QStringLiteral("example.script");
     script.executableName = QStringLiteral("x86_64 tool");
     script.executable = fixtures::Script("x86_64-runner");

@@ -185,7 +185,7 @@ QByteArray PlistBytes(plist_t dict, bool binary) {
     return bytes;
 }
 
-bool MakeBundle(const QString& path, const BundleSpec& bundle) {
+bool MakeBundle(const QString& path, const BundleContents& bundle) {
     if (!MakeFolders(path + QStringLiteral("/Contents"))) return false;
     if (!bundle.noInfoPlist) {
         QByteArray plist;
@@ -208,7 +208,7 @@ bool MakeBundle(const QString& path, const BundleSpec& bundle) {
 }
 
 bool MakeBundle(const QString& path, const QString& identifier, const QByteArray& code) {
-    BundleSpec bundle;
+    BundleContents bundle;
     bundle.identifier = identifier;
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     bundle.executableName = name.left(name.lastIndexOf(QLatin1Char('.')));
@@ -323,7 +323,7 @@ QByteArray PefExecutable() {
 }
 
 bool MakeLinkedBundle(const QString& path, const QString& identifier, const QByteArray& target) {
-    BundleSpec bundle;
+    BundleContents bundle;
     bundle.identifier = identifier;
     bundle.executableName = QFileInfo(path).completeBaseName();
     return MakeBundle(path, bundle) &&

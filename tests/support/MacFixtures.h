@@ -46,7 +46,7 @@ QByteArray PlistBytes(plist_t dict, bool binary);
 QByteArray InfoPlist(const std::vector<std::pair<QString, QString>>& entries, bool binary = false);
 
 // What MakeBundle writes; every part is optional so that broken bundles can be made too.
-struct BundleSpec {
+struct BundleContents {
     QString identifier;                    // CFBundleIdentifier; empty: the key is left out
     QString executableName;                // CFBundleExecutable; empty: the key is left out
     std::optional<QByteArray> executable;  // contents of Contents/MacOS/<executableName>
@@ -57,7 +57,7 @@ struct BundleSpec {
 
 // Makes the bundle folder `path` (".app", ".kext", ".bundle") with Contents/Info.plist and the
 // executable. False on an I/O failure.
-bool MakeBundle(const QString& path, const BundleSpec& bundle);
+bool MakeBundle(const QString& path, const BundleContents& bundle);
 
 // The common case: a bundle whose executable is `code`, named after the bundle's base name
 // ("main" when that name is no UTF-8: a property list cannot name it).
