@@ -27,7 +27,7 @@ FileDates ReadFileDates(const QString& path) {
 // The type is checked before opening, so a device is never opened, and again on the
 // descriptor, so a swap in between is caught. O_NONBLOCK keeps a FIFO swapped in from blocking
 // the open.
-int OpenRegularFile(const QString& path) {
+int OpenRegularFile(const QString& path, struct stat* status) {
     const QByteArray native = EncodePath(path);
     WillReadVolume(native);
     struct stat st {};
@@ -38,15 +38,12 @@ int OpenRegularFile(const QString& path) {
         ::close(fd);
         return -1;
     }
+    if (status != nullptr) *status = st;
     return fd;
 }
 
-RegularFileReader::RegularFileReader(const QString& path)
-    : fd_(OpenRegularFile(path)), path_(EncodePath(path)) {
-    if (fd_ >= 0 && ::fstat(fd_, &status_) != 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+RegularFileReader::RegularFileReader(const QString& path) : path_(EncodePath(path)) {
+    fd_ = OpenRegularFile(path, &status_);
 }
 
 RegularFileReader::~RegularFileReader() {

@@ -19,8 +19,9 @@ FileDates ReadFileDates(const QString& path);
 
 // A descriptor, open for reading, of the regular file at `path` (links followed); -1 for
 // anything else. A device or FIFO is not even opened, and one swapped in between the check and
-// the open is refused too; never blocks on opening. The caller closes it.
-int OpenRegularFile(const QString& path);
+// the open is refused too; never blocks on opening. The caller closes it. `status`, if given,
+// receives the open file's status.
+int OpenRegularFile(const QString& path, struct stat* status = nullptr);
 
 // A regular file at `path` (links followed), open for reading pieces at given offsets. Never
 // opens anything else: a device or FIFO is not even opened, and a file swapped for one between

@@ -125,8 +125,8 @@ void TextOutputStream::Undo() {
 }
 
 void TextOutputStream::WriteLine(const QString& text) {
-    if (state_ != State::Open || !file_ || !file_->isOpen())
-        throw IOException(QStringLiteral("The file is closed."));
+    // An open stream always has its file open: Create hands out no other.
+    if (state_ != State::Open) throw IOException(QStringLiteral("The file is closed."));
     const QByteArray bytes = (text + EndOfLine()).toUtf8();
     if (file_->write(bytes) != bytes.size()) {
         // Bytes may be lost already; what follows must not pass for the whole text.
@@ -140,19 +140,15 @@ void TextOutputStream::Close() {
     if (state_ == State::Saved) return;
     if (state_ == State::Undone)
         throw IOException(QStringLiteral("The file could not be written."));
-    QString error = QStringLiteral("The file is closed.");
-    bool written = false;
-    if (file_ && file_->isOpen()) {
-        written = file_->flush();
-        error = file_->errorString();
-        const qint64 length = file_->pos();
-        file_->close();
-        written = written && file_->error() == QFileDevice::NoError;
-        // Written in place: the earlier file's tail beyond the new text goes.
-        if (written && target_.way == Way::InPlace && ::ftruncate(target_.fd, length) != 0) {
-            written = false;
-            error = QString::fromLocal8Bit(std::strerror(errno));
-        }
+    bool written = file_->flush();
+    QString error = file_->errorString();
+    const qint64 length = file_->pos();
+    file_->close();
+    written = written && file_->error() == QFileDevice::NoError;
+    // Written in place: the earlier file's tail beyond the new text goes.
+    if (written && target_.way == Way::InPlace && ::ftruncate(target_.fd, length) != 0) {
+        written = false;
+        error = QString::fromLocal8Bit(std::strerror(errno));
     }
     if (!written) {
         Undo();

@@ -16,8 +16,6 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kDefaultLimit{3000};
-// How often a waiting caller gets its `waiting` call: well within a frame.
-constexpr std::chrono::milliseconds kWaitSlice{4};
 
 }  // namespace
 
@@ -114,7 +112,8 @@ bool VolumeReader::Run(const QString& subject, std::function<void()> job) {
 
     const SteadyClock::duration limit = VolumeReadLimit();
     for (;;) {
-        if (shared_->changed.wait_for(lock, kWaitSlice, [&] { return !worker->busy; })) return true;
+        if (shared_->changed.wait_for(lock, kVolumeWaitSlice, [&] { return !worker->busy; }))
+            return true;
         const SteadyClock::time_point progress{SteadyClock::duration(worker->lastProgress.load())};
         if (SteadyClock::now() - progress >= limit) {
             worker->abandoned = true;

@@ -24,6 +24,9 @@ class VolumeReads {
     virtual void WillRead(const QByteArray& nativePath) = 0;
 };
 
+// How often a wait for a read of the volume lets its caller's `waiting` run: well within a frame.
+inline constexpr std::chrono::milliseconds kVolumeWaitSlice{4};
+
 // Tells the installed VolumeReads, if any, of a read of `nativePath`.
 void WillReadVolume(const QByteArray& nativePath);
 

@@ -180,6 +180,14 @@ ProcessHandlers& Handlers() {
     return installed != nullptr ? *installed : *whole;
 }
 
+// Whether signal `number` still has its default action (nobody handles or ignores it).
+// Async-signal-safe.
+bool HasDefaultAction(int number) {
+    struct sigaction current {};
+    return sigaction(number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+           current.sa_handler == SIG_DFL;
+}
+
 }  // namespace
 
 bool SignalHandlerMBS::SetEventHandler(int n) {
@@ -225,12 +233,8 @@ void TakeProcessEnd() noexcept {
         // left to take them: with their default action they end the process, not interrupt it.
         sigset_t stop;
         sigemptyset(&stop);
-        for (int number : {SIGINT, SIGQUIT}) {
-            struct sigaction current {};
-            if (sigaction(number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
-                current.sa_handler == SIG_DFL)
-                sigaddset(&stop, number);
-        }
+        for (int number : {SIGINT, SIGQUIT})
+            if (HasDefaultAction(number)) sigaddset(&stop, number);
         pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
         return;
     }
@@ -266,10 +270,7 @@ void Drop(int) {}
 
 void IgnoreOutsideSignals() noexcept {
     for (int number = 1; number <= SIGRTMAX; ++number) {
-        if (!IsOutsideSignal(number)) continue;
-        struct sigaction current {};
-        if (sigaction(number, nullptr, &current) != 0) continue;
-        if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+        if (!IsOutsideSignal(number) || !HasDefaultAction(number)) continue;
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigaction(number, &ignore, nullptr);

@@ -17,9 +17,6 @@ QStringList Arguments(const QStringList& paths) {
     return QStringList{QStringLiteral("-b"), QStringLiteral("--")} + paths;
 }
 
-// How often a wait for the tool lets the caller's `waiting` run: well within a frame.
-constexpr std::chrono::milliseconds kWaitSlice{4};
-
 // Whether `path` can be looked at, and what it is now; links are not followed, as `file`
 // does not follow them either.
 bool StatusOf(const QString& path, struct stat* status) {
@@ -28,9 +25,9 @@ bool StatusOf(const QString& path, struct stat* status) {
     return ::lstat(native.constData(), status) == 0;
 }
 
-// The volume an item lies on; items that cannot be looked at share one.
-dev_t VolumeOf(bool statted, const struct stat& status) {
-    return statted ? status.st_dev : static_cast<dev_t>(-1);
+// The volume an item lies on (from its Status); items that cannot be looked at share one.
+dev_t VolumeOf(const auto& look) {
+    return look.statted ? look.status.st_dev : static_cast<dev_t>(-1);
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -92,9 +89,8 @@ void FileToolRuns::Start(const std::vector<FolderItem>& items) {
         if (Find(path) != nullptr) continue;
         Entry entry;
         entry.path = path;
-        entry.statted = status.statted;
-        entry.status = status.status;
-        const dev_t volume = VolumeOf(entry.statted, entry.status);
+        entry.look = status;
+        const dev_t volume = VolumeOf(entry.look);
         if (Refused(volume)) continue;
         if (std::find(volumes.begin(), volumes.end(), volume) == volumes.end())
             volumes.push_back(volume);
@@ -128,7 +124,8 @@ void FileToolRuns::Await(const std::shared_ptr<Run>& run, Clock::time_point unti
     std::optional<QByteArray> output;
     // Also given up, or stopped to make room, while `waiting_` ran.
     while (!run->ended) {
-        const Clock::time_point slice = waiting_ ? std::min(end, Clock::now() + kWaitSlice) : end;
+        const Clock::time_point slice =
+            waiting_ ? std::min(end, Clock::now() + kVolumeWaitSlice) : end;
         output = run->process->WaitUntil(slice);
         if (output) break;
         if (Clock::now() >= end) {
@@ -211,7 +208,7 @@ FileToolRuns::Alone FileToolRuns::StartAlone(const FolderItem& item) {
     const QString path = item.NativePath();
     const std::optional<Status> status = Look(path);
     if (!status) return alone;
-    alone.volume = VolumeOf(status->statted, status->status);
+    alone.volume = VolumeOf(*status);
     if (Refused(alone.volume)) return alone;
     if (!Room({alone.volume})) {
         alone.started = Started::NoRoom;
@@ -220,8 +217,7 @@ FileToolRuns::Alone FileToolRuns::StartAlone(const FolderItem& item) {
     std::erase_if(pending_, [&](const Entry& e) { return e.path == path; });
     Entry entry;
     entry.path = path;
-    entry.statted = status->statted;
-    entry.status = status->status;
+    entry.look = *status;
     // Not counted among the runs ahead: only the item a caller waits for has one.
     entry.run = std::make_shared<Run>();
     entry.run->paths = 1;
@@ -285,7 +281,7 @@ QString FileToolRuns::Output(const FolderItem& item) {
     pending_.erase(it);
     const std::optional<Status> now = Look(path);
     if (!now) return QString();  // the look did not return: described by nothing
-    if (!entry.statted || !now->statted || !SameFile(entry.status, now->status))
+    if (!entry.look.statted || !now->statted || !SameFile(entry.look.status, now->status))
         return RunAlone(item);
     const std::shared_ptr<Run> run = entry.run;
     Await(run, run->deadline);

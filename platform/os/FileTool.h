@@ -93,8 +93,7 @@ class FileToolRuns {
     };
     struct Entry {
         QString path;
-        bool statted = false;
-        struct stat status {};
+        Status look;
         std::shared_ptr<Run> run;
         int line = 0;
     };

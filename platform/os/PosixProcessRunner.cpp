@@ -72,7 +72,7 @@ using Clock = std::chrono::steady_clock;
 constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
 
 // How long a stopped program is given to be reaped on the caller's thread; one that the kernel
-// holds longer (a read of a volume that never answers) is reaped by a thread of its own.
+// holds longer (a read of a volume that never answers) is left to the runner's thread to reap.
 constexpr auto kReapGrace = std::chrono::milliseconds(50);
 
 struct Child {
@@ -199,17 +199,6 @@ void Stop(Child& child, Shared& shared) {
     shared.wake.notify_one();
 }
 
-// Reaps those of `stopped` that have ended.
-void ReapEnded(std::vector<pid_t>& stopped) {
-    std::erase_if(stopped, [](pid_t pid) {
-        int status = 0;
-        pid_t done;
-        while ((done = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
-        }
-        return done != 0;
-    });
-}
-
 // One Start, shared by the caller's handle and the spawning thread.
 struct Job {
     Job(SpawnRequest r, std::shared_ptr<Shared> s) : request(std::move(r)), shared(std::move(s)) {}
@@ -310,7 +299,9 @@ class PosixProcessRunner::Spawner {
                 else if (!shared.wake.wait_for(lock, interval, due))
                     interval = std::min<std::chrono::milliseconds>(interval * 2, kLastLook);
                 if (shared.stopped.size() > stopped) interval = kFirstLook;  // a new one
-                ReapEnded(shared.stopped);
+                std::erase_if(shared.stopped, [](pid_t pid) {
+                    return ReapBy(pid, std::chrono::steady_clock::now());
+                });
                 stopped = shared.stopped.size();
                 // Jobs queued before the end are still spawned: their handles wait for them.
                 if (shared.jobs.empty()) {

@@ -107,12 +107,11 @@ class Page : public QWebEnginePage {
   private:
     bool Ask(Question kind, const QUrl& origin, const QString& text, QString* value);
 
-    EngineView* owner_;
+    EngineView* owner_;             // nil once released
     QEventLoop* asking_ = nullptr;  // the loop of the open question
     QPointer<QWidget> window_;      // the window it is asked over
-    bool released_ = false;
-    bool suppressed_ = false;  // the user turned this document's questions off
-    int inARow_ = 0;           // questions that followed each other closely
+    bool suppressed_ = false;       // the user turned this document's questions off
+    int inARow_ = 0;                // questions that followed each other closely
     QElapsedTimer sinceAnswer_;
 };
 
@@ -187,7 +186,6 @@ class EngineView final : public rb::WebView {
 
     rb::WebViewHost* Host() const { return host_; }
     QWebEnginePage* EnginePage() const { return page_; }
-    QWebEngineView* View() const { return view_; }
 
   private:
     void Loading(const QWebEngineLoadingInfo& info) {
@@ -243,7 +241,6 @@ void Page::Release() {
         delete this;
         return;
     }
-    released_ = true;
     asking_->quit();
 }
 
@@ -281,7 +278,7 @@ bool Page::eventFilter(QObject* watched, QEvent* event) {
 // refused unasked: a page must not keep the user by asking.
 bool Page::Ask(Question kind, const QUrl& origin, const QString& text, QString* value) {
     const bool unanswered = kind == Question::Leave;
-    QWebEngineView* view = owner_ != nullptr ? owner_->View() : nullptr;
+    QWidget* view = owner_ != nullptr ? owner_->Widget() : nullptr;
     QWidget* window = view != nullptr ? view->window() : nullptr;
     if (asking_ != nullptr) return unanswered;
     if (suppressed_ || window == nullptr || window->isHidden()) {
@@ -292,7 +289,7 @@ bool Page::Ask(Question kind, const QUrl& origin, const QString& text, QString* 
         QTimer::singleShot(0, &turn, &QEventLoop::quit);
         turn.exec();
         asking_ = nullptr;
-        if (released_) deleteLater();
+        if (owner_ == nullptr) deleteLater();
         return unanswered;
     }
     // Questions that come within a few seconds of the last answer come in a row; from the
@@ -313,7 +310,7 @@ bool Page::Ask(Question kind, const QUrl& origin, const QString& text, QString* 
     window_ = window;
     window->installEventFilter(this);
     // The page takes no input while it waits; the rest of its window does.
-    QPointer<QWebEngineView> blocked(view);
+    QPointer<QWidget> blocked(view);
     const bool hadFocus = view->hasFocus() || view->isAncestorOf(QApplication::focusWidget());
     view->setEnabled(false);
     // It takes the keyboard from its own window, never from another window the user is in.
@@ -342,7 +339,7 @@ bool Page::Ask(Question kind, const QUrl& origin, const QString& text, QString* 
         if (hadFocus && !blocked->window()->isHidden()) blocked->setFocus();
     }
     sinceAnswer_.start();
-    if (released_) deleteLater();
+    if (owner_ == nullptr) deleteLater();
     return answer;
 }
 
